@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tesmar {
+
+// Every message box of the wizard carries this caption.
+inline constexpr const char* kMessageCaption = "Поверка";
+
+enum class MessageIcon { None, Information, Question, Warning, Error };
+enum class MessageButtons { Ok, OkCancel, YesNo, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+// What the logic asks of the operator. The Qt layer shows real dialogs; tests script the answers.
+class OperatorPrompts {
+public:
+    virtual ~OperatorPrompts() = default;
+
+    virtual Answer Message(const std::string& text, MessageIcon icon,
+                           MessageButtons buttons = MessageButtons::Ok,
+                           const std::string& caption = kMessageCaption) = 0;
+
+    // The password dialog: the 8-digit value (high half digits 1-4, low half digits 5-8),
+    // or nothing when the operator cancelled.
+    virtual std::optional<std::uint32_t> Password() = 0;
+
+    // The serial-number dialog; it has no Cancel, so it always yields a number.
+    virtual std::int32_t SerialNumber() = 0;
+
+    // Shown while a synchronous call to the recorder blocks the window.
+    virtual void SetWaitCursor(bool on) = 0;
+};
+
+}  // namespace tesmar
