@@ -1,0 +1,318 @@
+#include "emulators/recorder/recorder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace emu {
+namespace {
+
+using namespace recorder_map;
+using Words = std::vector<std::uint16_t>;
+
+constexpr std::uint16_t kMaxRegisters = 125;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+bool Overlaps(std::uint32_t first, std::uint32_t count, std::uint32_t otherFirst,
+              std::uint32_t otherCount) {
+    return first < otherFirst + otherCount && otherFirst < first + count;
+}
+
+bool Within(std::uint32_t first, std::uint32_t count, std::uint32_t blockFirst,
+            std::uint32_t blockCount) {
+    return first >= blockFirst && first + count <= blockFirst + blockCount;
+}
+
+// A measured quantity as its register carries it: hundredths, held inside 16 bits.
+std::uint16_t Hundredths(double value) {
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value * 100), 0L, 65535L));
+}
+
+Words MainBlock(const Measured& m) {
+    Words w(kMainBlockWords, 0);
+    w[kMainFrequency] = Hundredths(m.frequency);
+    w[kMainK0u] = Hundredths(m.k0u);
+    w[kMainK2u] = Hundredths(m.k2u);
+    for (int k = 0; k < kPhases; ++k) {
+        w[kMainVoltageA + k] = Hundredths(m.volts[k]);
+    }
+    return w;
+}
+
+Words HarmonicBlock(const HarmonicFactors& factors) {
+    Words w;
+    for (double f : factors) {
+        w.push_back(Hundredths(f));
+    }
+    return w;
+}
+
+Answer Slice(const Words& block, std::uint16_t from, std::uint16_t count) {
+    return Answer::Words(Words(block.begin() + from, block.begin() + from + count));
+}
+
+}  // namespace
+
+Recorder::Recorder(const RecorderSettings& settings, const tesmar::Clock& clock,
+                   Calibrator& calibrator, MeasuringUnit& measuring)
+    : settings_(settings),
+      monotonic_(clock),
+      calibrator_(calibrator),
+      measuring_(measuring),
+      clock_(clock),
+      eventConfig_(kEventConfigWords, 0) {
+    for (std::uint16_t a = kProgrammeName; a < kProgrammeName + kProgrammeNameWords; ++a) {
+        stored_[a] = 0;
+    }
+    for (std::uint16_t a : {kNominalVoltage, kRecordingDay, kRecordingReserved, kScheme,
+                            kRecordingFlags, kStartMinute, std::uint16_t(kStartMinute + 1)}) {
+        stored_[a] = 0;
+    }
+    for (std::uint16_t a = kRecordingTailFirst; a <= kRecordingTailLast; ++a) {
+        stored_[a] = 0;
+    }
+}
+
+bool Recorder::Busy() const {
+    return monotonic_.Monotonic() < busyUntil_;
+}
+
+bool Recorder::RecordingRunning() const {
+    return mode_ == kModeOperating && recording_ && clock_.Seconds() >= recording_->start;
+}
+
+void Recorder::CatchUp() {
+    if (!autoPlay_ || !RecordingRunning() || recording_->played) {
+        return;
+    }
+    if (const auto event = calibrator_.Event()) {
+        log_.Add(measuring_.Take(*event));
+        recording_->played = true;
+    }
+}
+
+bool Recorder::Play(const VoltageEvent& event) {
+    CatchUp();
+    if (!RecordingRunning()) {
+        return false;
+    }
+    log_.Add(measuring_.Take(event));
+    recording_->played = true;
+    return true;
+}
+
+std::optional<std::uint16_t> Recorder::HoldingValue(std::uint16_t address) const {
+    const auto clockBits = static_cast<std::uint32_t>(clock_.Seconds());
+    switch (address) {
+        case kSerialHigh:
+            return static_cast<std::uint16_t>(settings_.serialNumber >> 16);
+        case kSerialHigh + 1:
+            return static_cast<std::uint16_t>(settings_.serialNumber & 0xFFFF);
+        case kPasswordHigh:
+        case kPasswordHigh + 1:
+            return passwordAnswer_[address - kPasswordHigh];
+        case kMode:
+            return mode_;
+        case kClockHigh:
+            return static_cast<std::uint16_t>(clockBits >> 16);
+        case kClockHigh + 1:
+            return static_cast<std::uint16_t>(clockBits & 0xFFFF);
+        default:
+            break;
+    }
+    const auto it = stored_.find(address);
+    if (it == stored_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+Answer Recorder::ReadHoldingNow(std::uint16_t first, std::uint16_t count) const {
+    if (count > kMaxRegisters) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    Words words;
+    for (std::uint32_t a = first; a < std::uint32_t{first} + count; ++a) {
+        const auto value = a <= 0xFFFF ? HoldingValue(static_cast<std::uint16_t>(a)) : std::nullopt;
+        if (!value) {
+            return Answer::Refused(exception_code::kIllegalAddress);
+        }
+        words.push_back(*value);
+    }
+    return Answer::Words(std::move(words));
+}
+
+Answer Recorder::ReadHolding(std::uint16_t first, std::uint16_t count) {
+    CatchUp();
+    if (Busy()) {
+        return Answer::Refused(exception_code::kBusy);
+    }
+    if (count == 0) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    return ReadHoldingNow(first, count);
+}
+
+std::uint8_t Recorder::CheckWrite(std::uint16_t first, const Words& values) const {
+    if (!loggedIn_) {
+        return exception_code::kIllegalFunction;
+    }
+    const std::uint32_t end = std::uint32_t{first} + values.size();
+    // The clock is set as a whole; half a time would be a wrong time.
+    if (Overlaps(first, values.size(), kClockHigh, 2) &&
+        !Within(kClockHigh, 2, first, values.size())) {
+        return exception_code::kIllegalAddress;
+    }
+    for (std::uint32_t a = first; a < end; ++a) {
+        const std::uint16_t v = values[a - first];
+        if (a == kMode) {
+            if (v != (mode_ + 1) % kModeCount) {
+                return exception_code::kIllegalValue;
+            }
+        } else if (a != kClockHigh && a != kClockHigh + 1 && !stored_.contains(a)) {
+            return exception_code::kIllegalAddress;
+        }
+    }
+    return 0;
+}
+
+void Recorder::ChangeMode(std::uint16_t mode) {
+    mode_ = mode;
+    busyUntil_ = monotonic_.Monotonic() + settings_.busyAfterModeChange;
+    if (mode_ != kModeOperating) {
+        recording_.reset();
+        return;
+    }
+    // A new recording forgets the previous one's events.
+    log_.Clear();
+    recording_ = Recording{stored_[kRecordingDay] * kSecondsPerDay + stored_[kStartMinute] * 60};
+}
+
+void Recorder::WritePassword(const Words& values) {
+    const std::uint32_t written = (std::uint32_t{values[0]} << 16) | values[1];
+    loggedIn_ = written == settings_.password;
+    if (loggedIn_) {
+        passwordAnswer_ = {values[0], values[1]};
+    } else {
+        passwordAnswer_ = {kPasswordRejected, kPasswordRejected};
+    }
+}
+
+Answer Recorder::WriteRead(std::uint16_t writeFirst, const Words& values, std::uint16_t readFirst,
+                           std::uint16_t readCount) {
+    CatchUp();
+    if (Busy()) {
+        return Answer::Refused(exception_code::kBusy);
+    }
+    if (values.empty() || values.size() > kMaxRegisters ||
+        std::uint32_t{writeFirst} + values.size() > 0x10000) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    if (Overlaps(writeFirst, values.size(), kPasswordHigh, 2)) {
+        if (writeFirst != kPasswordHigh || values.size() != 2) {
+            return Answer::Refused(exception_code::kIllegalAddress);
+        }
+        WritePassword(values);
+    } else {
+        if (const std::uint8_t refusal = CheckWrite(writeFirst, values)) {
+            return Answer::Refused(refusal);
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const auto a = static_cast<std::uint16_t>(writeFirst + i);
+            if (a == kClockHigh) {
+                const std::uint32_t bits = (std::uint32_t{values[i]} << 16) | values[i + 1];
+                clock_.Set(static_cast<std::int32_t>(bits));
+                ++i;
+            } else if (a == kMode) {
+                ChangeMode(values[i]);
+            } else {
+                stored_[a] = values[i];
+            }
+        }
+    }
+    return ReadHoldingNow(readFirst, readCount);
+}
+
+Identification Recorder::Identify() {
+    CatchUp();
+    if (Busy()) {
+        return {exception_code::kBusy, {}};
+    }
+    return {0, {kDeviceFamily, settings_.model, 0, 0, 0, 0, settings_.serialNumber}};
+}
+
+Answer Recorder::ReadMeasured(std::uint16_t first, std::uint16_t count) {
+    CatchUp();
+    if (Busy()) {
+        return Answer::Refused(exception_code::kBusy);
+    }
+    if (count == 0 || count > kMaxRegisters) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    const Scheme scheme = stored_[kScheme] == kSchemeTriangle ? Scheme::Triangle : Scheme::Star;
+    if (Within(first, count, kMainBlock, kMainBlockWords)) {
+        const Measured m = measuring_.Take(calibrator_.Output(), scheme);
+        return Slice(MainBlock(m), first - kMainBlock, count);
+    }
+    for (int k = 0; k < kPhases; ++k) {
+        if (Within(first, count, kHarmonicBlocks[k], kHarmonicOrders)) {
+            const Measured m = measuring_.Take(calibrator_.Output(), scheme);
+            return Slice(HarmonicBlock(m.harmonics[k]), first - kHarmonicBlocks[k], count);
+        }
+    }
+    return Answer::Refused(exception_code::kIllegalAddress);
+}
+
+Answer Recorder::WriteBlock(std::uint32_t block, std::uint16_t offset, const Words& values) {
+    CatchUp();
+    if (Busy()) {
+        return Answer::Refused(exception_code::kBusy);
+    }
+    if (!loggedIn_) {
+        return Answer::Refused(exception_code::kIllegalFunction);
+    }
+    if (values.empty()) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    if (block != kEventConfigBlock ||
+        !Within(offset, values.size(), kEventConfigFirst, kEventConfigWords)) {
+        return Answer::Refused(exception_code::kIllegalAddress);
+    }
+    std::copy(values.begin(), values.end(), eventConfig_.begin() + (offset - kEventConfigFirst));
+    return Answer::Words({});
+}
+
+Answer Recorder::ReadBlock(std::uint32_t block, std::uint16_t offset, std::uint16_t count) {
+    CatchUp();
+    if (Busy()) {
+        return Answer::Refused(exception_code::kBusy);
+    }
+    if (count == 0 || count > kMaxRegisters) {
+        return Answer::Refused(exception_code::kIllegalValue);
+    }
+    if (block == kEventConfigBlock && Within(offset, count, kEventConfigFirst, kEventConfigWords)) {
+        return Slice(eventConfig_, offset - kEventConfigFirst, count);
+    }
+    const bool eventBlock = block >= kEventLogBlock && block - kEventLogBlock < kEventLogBlockLimit;
+    if (!eventBlock || !Within(offset, count, kEventLogOffset, kEventLogWords)) {
+        return Answer::Refused(exception_code::kIllegalAddress);
+    }
+    const auto words = log_.Block(block - kEventLogBlock);
+    if (!words) {
+        return Answer::Refused(exception_code::kNoMoreData);
+    }
+    return Slice(*words, offset - kEventLogOffset, count);
+}
+
+RecorderStatus Recorder::Status() const {
+    RecorderStatus s;
+    s.mode = mode_;
+    s.loggedIn = loggedIn_;
+    s.busy = Busy();
+    s.clockSeconds = clock_.Seconds();
+    s.recording = mode_ == kModeOperating && recording_.has_value();
+    s.recordingStart = recording_ ? recording_->start : 0;
+    s.events = log_.Size();
+    return s;
+}
+
+}  // namespace emu
