@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "tesmar/link/modbus_pdu.h"
+
 namespace emu {
 
 // Modbus exception codes the recorder answers with.
 namespace exception_code {
-inline constexpr std::uint8_t kIllegalFunction = 1;  // also: a write while not logged in
-inline constexpr std::uint8_t kIllegalAddress = 2;
-inline constexpr std::uint8_t kIllegalValue = 3;
-inline constexpr std::uint8_t kNoMoreData = 4;  // past the end of the event log
-inline constexpr std::uint8_t kBusy = 6;
+inline constexpr std::uint8_t kIllegalFunction =
+    tesmar::kExceptionIllegalFunction;  // also: not logged in
+inline constexpr std::uint8_t kIllegalAddress = tesmar::kExceptionIllegalAddress;
+inline constexpr std::uint8_t kIllegalValue = tesmar::kExceptionIllegalValue;
+inline constexpr std::uint8_t kNoMoreData = tesmar::kExceptionServerFailure;  // past the event log
+inline constexpr std::uint8_t kBusy = tesmar::kExceptionServerBusy;
 }  // namespace exception_code
 
 // The recorder's answer to one request: register words, or an exception code.

@@ -9,7 +9,7 @@ namespace {
 using namespace recorder_map;
 using Words = std::vector<std::uint16_t>;
 
-constexpr std::uint16_t kMaxRegisters = 125;
+constexpr std::uint16_t kMaxRegisters = tesmar::kMaxReadRegisters;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 bool Overlaps(std::uint32_t first, std::uint32_t count, std::uint32_t otherFirst,
