@@ -4,118 +4,38 @@
 #include <string>
 
 #include "emulators/recorder/measurement.h"
-#include "tesmar/measure/accumulators.h"
 #include "tesmar/measure/signal_programme.h"
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tests/emulators/recorder/recorder_fixture.h"
+#include "tests/emulators/recorder/signal_verdict.h"
 
 namespace emu::testing {
 namespace {
 
 using namespace recorder_map;
 
-// Judged against the narrower tolerances of a primary verification.
-class PrimaryTolerances {
-public:
-    PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPrimaryToleranceMultiplier); }
-    ~PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPeriodicToleranceMultiplier); }
-};
-
-struct Verdict {
-    bool frequency = false;
-    bool k0u = false;
-    bool k2u = false;
-    std::array<bool, kPhases> voltage{};
-    std::array<std::array<bool, kHarmonicOrders>, kPhases> harmonic{};
-
-    int Failures() const {
-        int failed = !frequency + !k0u + !k2u;
-        for (int k = 0; k < kPhases; ++k) {
-            failed += !voltage[k];
-            for (bool h : harmonic[k]) {
-                failed += !h;
-            }
-        }
-        return failed;
-    }
-};
-
 class MeasurementTest : public RecorderTest {
 protected:
-    // Reads each block 15 times and judges the means, as the measurement pages do.
     Verdict MeasureLikeThePage(int signal) {
         calibrator.Select(signal);
         LogIn();
         const bool triangle = tesmar::PlaceOfSignal(signal).page == tesmar::SignalPage::Triangle;
         EXPECT_FALSE(Write(kScheme, {triangle ? kSchemeTriangle : kSchemeStar}).IsRefusal());
-
-        double f = 0, k0 = 0, k2 = 0;
-        std::array<double, kPhases> u{};
-        std::array<std::array<double, kHarmonicOrders>, kPhases> h{};
-        for (int read = 0; read < 15; ++read) {
-            const Answer main = recorder.ReadMeasured(kMainBlock, kMainBlockWords);
-            EXPECT_FALSE(main.IsRefusal());
-            f += main.words.at(kMainFrequency) / 100.0;
-            k0 += main.words.at(kMainK0u) / 100.0;
-            k2 += main.words.at(kMainK2u) / 100.0;
-            for (int k = 0; k < kPhases; ++k) {
-                u[k] += main.words.at(kMainVoltageA + k) / 100.0;
-                const Answer block = recorder.ReadMeasured(kHarmonicBlocks[k], kHarmonicBlockWords);
-                for (int i = 0; i < kHarmonicOrders; ++i) {
-                    h[k][i] += block.words.at(i) / 100.0;
-                }
-            }
-        }
-
-        const tesmar::VoltageSignal& nominal = tesmar::kVoltageSignals[signal];
-        Verdict v;
-        v.frequency = Judge<tesmar::Frequency>(nominal.frequency, f / 15);
-        v.k0u = Judge<tesmar::K0u>(nominal.k0u, k0 / 15);
-        v.k2u = Judge<tesmar::K2u>(nominal.k2u, k2 / 15);
-        for (int k = 0; k < kPhases; ++k) {
-            v.voltage[k] = Judge<tesmar::Phase>(nominal.voltage[k], u[k] / 15);
-            for (int i = 0; i < kHarmonicOrders; ++i) {
-                v.harmonic[k][i] = Judge<tesmar::KU>(
-                    tesmar::NominalHarmonicFactor(signal, i + kFirstHarmonicOrder), h[k][i] / 15);
-            }
-        }
-        return v;
-    }
-
-    template <typename Accumulator>
-    static bool Judge(double nominal, double sample) {
-        Accumulator a;
-        a.Init(nominal);
-        a.AddSample(sample);
-        return a.Passed();
+        return JudgeSignal(signal, [&](std::uint16_t first, std::uint16_t count) {
+            const Answer a = recorder.ReadMeasured(first, count);
+            EXPECT_FALSE(a.IsRefusal());
+            return a.words;
+        });
     }
 
     // Records the selected event signal and judges what the log holds, as the dips page does.
-    std::pair<bool, bool> RecordLikeTheDipsPage(int signal) {
+    EventVerdict RecordLikeTheDipsPage(int signal) {
         calibrator.Select(signal);
         SetSecondOfDay(3600);
         StartRecording(61);
         Advance(std::chrono::seconds(60));
         const Answer block = recorder.ReadBlock(kEventLogBlock, kEventLogOffset, kEventLogWords);
         EXPECT_FALSE(block.IsRefusal());
-
-        const tesmar::EventSignal& e = tesmar::kEventSignals[signal - tesmar::kFirstEventSignal];
-        const double volts = (block.words.at(1) & kEventValueMask) * kEventVoltUnit;
-        tesmar::Duration duration;
-        duration.Init(e.durationMs);
-        duration.AddSample((block.words.at(0) & kEventValueMask) * kEventTimeUnitMs);
-        if (e.kind == tesmar::EventKind::Dip) {
-            EXPECT_TRUE(block.words.at(1) & kEventDipBit);
-            tesmar::Collapse dip;
-            dip.Init(e.level);
-            dip.AddSample((220 - volts) / 220 * 100);
-            return {dip.Passed(), duration.Passed()};
-        }
-        EXPECT_TRUE(block.words.at(1) & kEventOvervoltageBit);
-        tesmar::Overvoltage over;
-        over.Init(e.level);
-        over.AddSample(volts / 220);
-        return {over.Passed(), duration.Passed()};
+        return JudgeEvent(signal, block.words);
     }
 
     PrimaryTolerances primary;
@@ -134,7 +54,6 @@ TEST_P(VoltageSignalTest, ReadsBackWithinTolerance) {
             EXPECT_TRUE(v.harmonic[k][i]) << "phase " << k << " order " << i + 2;
         }
     }
-    EXPECT_EQ(v.Failures(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals0To17, VoltageSignalTest,
@@ -143,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Signals0To17, VoltageSignalTest,
 class EventSignalTest : public MeasurementTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EventSignalTest, RecordsWithinTolerance) {
-    const auto [level, duration] = RecordLikeTheDipsPage(GetParam());
-    EXPECT_TRUE(level);
-    EXPECT_TRUE(duration);
+    const EventVerdict v = RecordLikeTheDipsPage(GetParam());
+    EXPECT_TRUE(v.kind);
+    EXPECT_TRUE(v.level);
+    EXPECT_TRUE(v.duration);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals18To25, EventSignalTest,
@@ -183,14 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MeasurementTest, InjectedEventErrorsFailDepthFactorOrDuration) {
-    measuring.Errors().dipDepth = 1.5;
-    EXPECT_EQ(RecordLikeTheDipsPage(19), std::make_pair(false, true));
-    measuring.Errors() = {};
-    measuring.Errors().overvoltageFactor = -0.02;
-    EXPECT_EQ(RecordLikeTheDipsPage(23), std::make_pair(false, true));
-    measuring.Errors() = {};
-    measuring.Errors().durationMs = 30;
-    EXPECT_EQ(RecordLikeTheDipsPage(24), std::make_pair(true, false));
+    struct Case {
+        int signal;
+        MeasurementErrors errors;
+        bool levelPasses;
+        bool durationPasses;
+    };
+    const Case cases[] = {
+        {19, {.dipDepth = 1.5}, false, true},
+        {23, {.overvoltageFactor = -0.02}, false, true},
+        {24, {.durationMs = 30}, true, false},
+        {20, {.durationMs = 10}, true, true},  // exactly at the 10 ms tolerance
+    };
+    for (const Case& c : cases) {
+        measuring.Errors() = c.errors;
+        const EventVerdict v = RecordLikeTheDipsPage(c.signal);
+        EXPECT_EQ(v.level, c.levelPasses) << c.signal;
+        EXPECT_EQ(v.duration, c.durationPasses) << c.signal;
+    }
 }
 
 TEST(Measure, TriangleGivesLineVoltagesAndCancelsTriplenHarmonics) {

@@ -1,0 +1,87 @@
+#include "tests/e2e/recorder_emulator_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace emu::testing {
+
+EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
+    char folder[] = "/tmp/recorder-emulator-XXXXXX";
+    if (!mkdtemp(folder)) {
+        return;
+    }
+    folder_ = folder;
+    line_ = folder_ + "/line";
+    socket_ = folder_ + "/control";
+
+    std::vector<std::string> args = {RECORDER_EMULATOR, "--link", line_, "--control", socket_};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        const int log = open((folder_ + "/output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, STDIN_FILENO);
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // The socket is made after the line's link, so its presence means both are there.
+    for (int i = 0; i < 500 && !started_; ++i) {
+        struct stat st {};
+        started_ = lstat(socket_.c_str(), &st) == 0;
+        if (!started_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+EmulatorProcess::~EmulatorProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (!folder_.empty()) {
+        for (const char* name : {"/output", "/line", "/control"}) {
+            unlink((folder_ + name).c_str());
+        }
+        rmdir(folder_.c_str());
+    }
+}
+
+std::string EmulatorProcess::Control(const std::string& command) const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string line = command + "\n";
+        if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+            char c = 0;
+            while (read(fd, &c, 1) == 1 && c != '\n') {
+                reply += c;
+            }
+        }
+    }
+    close(fd);
+    return reply;
+}
+
+}  // namespace emu::testing

@@ -1,0 +1,125 @@
+#pragma once
+
+// Judges what the recorder reports for a test signal the way the wizard's pages do: the mean of
+// 15 reads of each block against the programme's nominal values, with the wizard's accumulators.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "emulators/recorder/recorder_map.h"
+#include "emulators/recorder/three_phase_output.h"
+#include "tesmar/measure/accumulators.h"
+#include "tesmar/measure/signal_programme.h"
+#include "tesmar/measure/tolerance_multiplier.h"
+
+namespace emu::testing {
+
+// Judges against the narrower tolerances of a primary verification while it lives.
+class PrimaryTolerances {
+public:
+    PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPrimaryToleranceMultiplier); }
+    ~PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPeriodicToleranceMultiplier); }
+};
+
+struct Verdict {
+    bool frequency = false;
+    bool k0u = false;
+    bool k2u = false;
+    std::array<bool, kPhases> voltage{};
+    std::array<std::array<bool, kHarmonicOrders>, kPhases> harmonic{};
+
+    int Failures() const {
+        int failed = !frequency + !k0u + !k2u;
+        for (int k = 0; k < kPhases; ++k) {
+            failed += !voltage[k];
+            for (bool h : harmonic[k]) {
+                failed += !h;
+            }
+        }
+        return failed;
+    }
+};
+
+// Reads `count` measured registers from `first`.
+using MeasuredReader = std::function<std::vector<std::uint16_t>(std::uint16_t, std::uint16_t)>;
+
+template <typename Accumulator>
+bool Judge(double nominal, double sample) {
+    Accumulator a;
+    a.Init(nominal);
+    a.AddSample(sample);
+    return a.Passed();
+}
+
+inline Verdict JudgeSignal(int signal, const MeasuredReader& read) {
+    using namespace recorder_map;
+    constexpr int kReads = 15;
+    double f = 0, k0 = 0, k2 = 0;
+    std::array<double, kPhases> u{};
+    std::array<std::array<double, kHarmonicOrders>, kPhases> h{};
+    for (int r = 0; r < kReads; ++r) {
+        for (int k = 0; k < kPhases; ++k) {
+            const auto block = read(kHarmonicBlocks[k], kHarmonicBlockWords);
+            for (int i = 0; i < kHarmonicOrders && i < static_cast<int>(block.size()); ++i) {
+                h[k][i] += block[i] / 100.0;
+            }
+        }
+        const auto main = read(kMainBlock, kMainBlockWords);
+        if (main.size() == kMainBlockWords) {
+            f += main[kMainFrequency] / 100.0;
+            k0 += main[kMainK0u] / 100.0;
+            k2 += main[kMainK2u] / 100.0;
+            for (int k = 0; k < kPhases; ++k) {
+                u[k] += main[kMainVoltageA + k] / 100.0;
+            }
+        }
+    }
+
+    const tesmar::VoltageSignal& nominal = tesmar::kVoltageSignals[signal];
+    Verdict v;
+    v.frequency = Judge<tesmar::Frequency>(nominal.frequency, f / kReads);
+    v.k0u = Judge<tesmar::K0u>(nominal.k0u, k0 / kReads);
+    v.k2u = Judge<tesmar::K2u>(nominal.k2u, k2 / kReads);
+    for (int k = 0; k < kPhases; ++k) {
+        v.voltage[k] = Judge<tesmar::Phase>(nominal.voltage[k], u[k] / kReads);
+        for (int i = 0; i < kHarmonicOrders; ++i) {
+            const double factor = tesmar::NominalHarmonicFactor(signal, i + kFirstHarmonicOrder);
+            v.harmonic[k][i] = Judge<tesmar::KU>(factor, h[k][i] / kReads);
+        }
+    }
+    return v;
+}
+
+// The first event of an event block judged against event signal 18..25: whether it is of the
+// signal's kind, and whether its level and its duration pass.
+struct EventVerdict {
+    bool kind = false;
+    bool level = false;
+    bool duration = false;
+};
+
+inline EventVerdict JudgeEvent(int signal, const std::vector<std::uint16_t>& block) {
+    using namespace recorder_map;
+    EventVerdict v;
+    if (block.size() < 2) {
+        return v;
+    }
+    const tesmar::EventSignal& e = tesmar::kEventSignals[signal - tesmar::kFirstEventSignal];
+    const double volts = (block[1] & kEventValueMask) * kEventVoltUnit;
+    v.duration =
+        Judge<tesmar::Duration>(e.durationMs, (block[0] & kEventValueMask) * kEventTimeUnitMs);
+    if (e.kind == tesmar::EventKind::Dip) {
+        v.kind = (block[1] & kEventDipBit) != 0;
+        v.level = Judge<tesmar::Collapse>(
+            e.level, (kEventReferenceVolts - volts) / kEventReferenceVolts * 100);
+    } else {
+        v.kind = (block[1] & kEventOvervoltageBit) != 0;
+        v.level = Judge<tesmar::Overvoltage>(e.level, volts / kEventReferenceVolts);
+    }
+    return v;
+}
+
+}  // namespace emu::testing
