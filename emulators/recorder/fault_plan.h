@@ -24,9 +24,9 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind = FaultKind::Silence;
     int requests = 1;  // how many requests it spoils, unless it is timed
-    std::optional<std::chrono::steady_clock::time_point> until;  // timed: spoils all until then
-    std::uint8_t exception = 0;                                  // for Exception
-    int bytes = 1;                                               // for DropBytes
+    std::optional<std::chrono::steady_clock::time_point> until{};  // timed: all until then
+    std::uint8_t exception = 0;                                    // for Exception
+    int bytes = 1;                                                 // for DropBytes
 };
 
 // Faults waiting for requests, applied one after another in the order they were given.
