@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
     stop = true;
     lineThread.join();
     controlThread.join();
-    if (!o.link.empty()) {
+    // Leaves the link alone if someone has put something else there meanwhile.
+    char target[256] = {};
+    if (!o.link.empty() && readlink(o.link.c_str(), target, sizeof target - 1) > 0 &&
+        line.path == target) {
         unlink(o.link.c_str());
     }
     return 0;

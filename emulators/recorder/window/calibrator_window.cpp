@@ -65,6 +65,8 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
       lastRequest_(new QLabel),
       reply_(new QLabel) {
     setWindowTitle("Калибратор");
+    signals_->setObjectName("signals");
+    reply_->setObjectName("reply");
 
     for (int s = 0; s < tesmar::kSignalCount; ++s) {
         signals_->addItem(QString::fromStdString(tesmar::SignalLabel(s)));
@@ -74,6 +76,7 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
             [this](int row) { Send(QString("signal %1").arg(row + 1)); });
 
     auto* play = new QPushButton("Воспроизвести провал / перенапряжение");
+    play->setObjectName("play");
     connect(play, &QPushButton::clicked, this, [this] { Send("play"); });
     auto* autoPlay = new QCheckBox("Воспроизводить при начале записи");
     autoPlay->setChecked(bench_.With([](Bench& b) { return b.recorder.AutoPlay(); }));
@@ -122,6 +125,7 @@ QWidget* CalibratorWindow::MakeErrors() {
     auto* form = new QFormLayout(box);
     for (const ErrorField& field : kErrorFields) {
         auto* spin = new QDoubleSpinBox;
+        spin->setObjectName(field.command);
         spin->setRange(-1000, 1000);
         spin->setDecimals(field.decimals);
         spin->setSingleStep(field.step);
