@@ -5,20 +5,6 @@
 #include "tesmar/protocol/c_format.h"
 
 namespace tesmar {
-namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 CHtmlText& CHtmlText::AppendElement(const char* tag, const char* attributes, const char* format,
                                     ...) {
@@ -129,11 +115,20 @@ CHtmlText& CHtmlText::AppendCentredText(const char* format, ...) {
 }
 
 CHtmlText& CHtmlText::AppendCentred(const std::string& content) {
-    const std::string trimmed = Trimmed(content);
+    const std::string_view trimmed = TrimmedCellText(content);
     text_ += "<p align=\"center\">";
     text_ += trimmed.empty() ? "&nbsp" : trimmed;
     text_ += "</p>";
     return *this;
+}
+
+std::string_view TrimmedCellText(std::string_view text) {
+    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
 CHtmlText& CHtmlText::Append(std::string_view raw) {

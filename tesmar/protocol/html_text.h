@@ -9,6 +9,9 @@ namespace tesmar {
 inline constexpr std::string_view kHighlightOpen = "<span style=\"background-color: #FFFF00\">";
 inline constexpr std::string_view kHighlightClose = "</span>";
 
+// A cell's content without the white space around it (blanks, tabs, line breaks).
+std::string_view TrimmedCellText(std::string_view text);
+
 // Append-only HTML text of the result dialog and the protocol. Every operation appends one fixed
 // fragment and returns the buffer for chaining. Content is written as given: callers put markup
 // (symbols, highlights, entities) into it on purpose, and escape operator-typed text themselves.
