@@ -324,8 +324,11 @@ RecordFile ParseRecordFile(std::string_view text) {
 
 RecordFile LoadRecordFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
+    if (!in.is_open()) {
+        throw RecordFileError(path.string() + ": cannot be opened");
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
         throw RecordFileError(path.string() + ": cannot be read");
     }
     return ParseRecordFile(text);
