@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -12,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/measure/round_to.h"
 #include "tesmar/measure/signal_programme.h"
 
 namespace tesmar {
@@ -57,18 +55,19 @@ TEST(SignalDescriptions, AllExistAsUtf8HtmlAndAreListedInTheResourceFile) {
     }
 }
 
-TEST(SignalDescriptions, CalibratorSettingsMatchTheNominalValues) {
+TEST(SignalDescriptions, TellTheCalibratorSettingsOfTheProgramme) {
     const char* phases[] = {"А", "B", "C"};  // Cyrillic А, as the bench's documents write it
     for (int s = 0; s < kVoltageSignalCount; ++s) {
         const std::string html = Description(s);
-        const VoltageSignal& nominal = kVoltageSignals[s];
-        // Triangle signals are judged on line voltages; the calibrator is set in phase voltages.
-        const double toPhase = s < 6 ? std::sqrt(3.0) : 1.0;
+        const CalibratorSetting& setting = kCalibratorSettings[s];
         for (int p = 0; p < kPhaseCount; ++p) {
-            EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("U", phases[p])),
-                             RoundTo(nominal.voltage[p] / toPhase, 2))
+            EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("U", phases[p])), setting.voltage[p])
+                << "signal " << s << " phase " << p;
+            EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("&#966;", std::string("U") + phases[p])),
+                             setting.angle[p])
                 << "signal " << s << " phase " << p;
         }
+        const VoltageSignal& nominal = kVoltageSignals[s];
         EXPECT_DOUBLE_EQ(ValueAfter(html, "&#402;"), nominal.frequency) << "signal " << s;
         EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("K", "0U")), nominal.k0u) << "signal " << s;
         EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("K", "2U")), nominal.k2u) << "signal " << s;
@@ -113,22 +112,6 @@ TEST(SignalDescriptions, HarmonicLinesNameTheOrdersOfThePattern) {
             EXPECT_NE(html.find(line + "\n"), std::string::npos)
                 << "signal " << c.signal << " lacks line: " << line;
         }
-    }
-}
-
-TEST(SignalDescriptions, PhaseAnglesOfTheUnbalancedSignals) {
-    struct Case {
-        int signal;
-        double b;
-        double c;
-    };
-    for (const Case c :
-         {Case{0, -120, 120}, Case{12, -125.4, 114.6}, Case{13, -130, 124}, Case{14, -102.5, 137.5},
-          Case{15, -94.57, 120}, Case{16, -120, 86.44}, Case{17, -156.11, 131.534}}) {
-        const std::string html = Description(c.signal);
-        EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("&#966;", "UА")), 0) << "signal " << c.signal;
-        EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("&#966;", "UB")), c.b) << "signal " << c.signal;
-        EXPECT_DOUBLE_EQ(ValueAfter(html, Sub("&#966;", "UC")), c.c) << "signal " << c.signal;
     }
 }
 
