@@ -158,8 +158,9 @@ inline constexpr std::array<HarmonicPattern, kHarmonicPatternCount> kHarmonicPat
 
 // The distinct nominal harmonic factors of the programme, ascending; the result dialog and the
 // protocol group a signal's orders by these levels.
-inline constexpr std::array<double, 11> kHarmonicLevels = {0,   0.05, 0.1, 0.3,  0.6, 0.95,
-                                                           1.0, 5,    10,  20.0, 30};
+inline constexpr std::array<double, 11> kHarmonicLevels = {
+    0, 0.05, 0.1, 0.3, 0.6, 0.95, 1, 5, 10, 20, 30,
+};
 
 // Nominal KU(n) of signal 0..17 for order 2..40; phases A, B and C share it.
 double NominalHarmonicFactor(int signal, int order);
