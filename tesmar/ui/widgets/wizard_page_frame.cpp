@@ -63,7 +63,7 @@ WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geome
 
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(picture_);
+    left->addWidget(picture_, 0, Qt::AlignLeft | Qt::AlignTop);
     left->addLayout(side_, 1);
 
     auto* right = new QVBoxLayout;

@@ -151,11 +151,15 @@ TEST(WizardPageFrameTest, PictureTitleUnderlineAndContentInTheLayoutsOrder) {
                 drawn.pixel(2, 2) != qRgb(255, 255, 255));
 }
 
-TEST(WizardPageFrameTest, AMissingPictureLeavesAnEmptyBox) {
+TEST(WizardPageFrameTest, AMissingPictureLeavesAnEmptyBoxAtTheTopLeft) {
     WizardPageFrame frame(QStringLiteral("x"),
                           {QStringLiteral(":/no/such.svg"), QSize(73, 89), 104});
+    frame.resize(frame.minimumSize() * 2);
+    frame.show();
+    frame.layout()->activate();
     const DialogUnits units(frame.font());
     EXPECT_EQ(frame.Picture()->contentsRect().size(), units.Size(73, 89));
+    EXPECT_EQ(frame.Picture()->geometry().topLeft(), QPoint(0, 0));
 }
 
 }  // namespace
