@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -61,6 +62,16 @@ TEST(ApplicationIconTest, RendersAtTheSizesAWindowAsksFor) {
         ASSERT_FALSE(pixmap.isNull()) << size;
         EXPECT_EQ(pixmap.width(), size);
     }
+}
+
+TEST(ResourcesTest, SignalDescriptionsAreCompiledInBesideThePictures) {
+#ifdef TESMAR_HAS_SIGNAL_DESCRIPTIONS
+    for (const char* path : {":/signals/signal_300.html", ":/signals/signal_325.html"}) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+    }
+#else
+    GTEST_SKIP() << "no signal descriptions in the source tree yet";
+#endif
 }
 
 }  // namespace
