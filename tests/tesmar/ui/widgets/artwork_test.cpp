@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, ArtworkTest,
                                            Picture{artwork::kCompletionPicture, 73, 89},
                                            Picture{artwork::kInspectionPicture, 91, 84},
                                            Picture{artwork::kInsulationPicture, 91, 84},
-                                           Picture{artwork::kInputCircuitsPicture, 91, 84}));
+                                           Picture{artwork::kInputCircuitsPicture, 91, 84},
+                                           Picture{artwork::kClimatePicture, 91, 84},
+                                           Picture{artwork::kConnectionPicture, 91, 84},
+                                           Picture{artwork::kClockPicture, 91, 84},
+                                           Picture{artwork::kInstrumentsPicture, 91, 84}));
 
 TEST(ApplicationIconTest, RendersAtTheSizesAWindowAsksFor) {
     const QIcon icon(QString::fromLatin1(artwork::kIcon));
@@ -62,6 +66,25 @@ TEST(ApplicationIconTest, RendersAtTheSizesAWindowAsksFor) {
         ASSERT_FALSE(pixmap.isNull()) << size;
         EXPECT_EQ(pixmap.width(), size);
     }
+}
+
+TEST(SignalStateImagesTest, AreSixteenPixelSquaresThatDiffer) {
+    QList<QImage> images;
+    for (const char* path :
+         {artwork::kSignalNotTested, artwork::kSignalPassed, artwork::kSignalFailed}) {
+        QSvgRenderer renderer{QString::fromLatin1(path)};
+        ASSERT_TRUE(renderer.isValid()) << path;
+        EXPECT_EQ(renderer.viewBoxF(), QRectF(0, 0, 16, 16)) << path;
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        images.append(image);
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    EXPECT_NE(images[0], images[2]);
 }
 
 TEST(ResourcesTest, SignalDescriptionsAreCompiledInBesideThePictures) {
