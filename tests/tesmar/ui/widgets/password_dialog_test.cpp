@@ -90,6 +90,21 @@ TEST_F(PasswordDialogTest, OkOnlyAtExactlyEightDigits) {
     EXPECT_FALSE(OkEnabled()) << "a letter does not count as the eighth character";
 }
 
+TEST_F(PasswordDialogTest, EveryActivationPutsTheFocusInTheField) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Button(QStringLiteral("Отмена"))->setFocus();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(Field()->hasFocus());
+}
+
 TEST_F(PasswordDialogTest, EightZerosAreAcceptedAsValueZero) {
     tesmar::testing::WhenModalShows([this](QWidget*) {
         QTest::keyClicks(Field(), QStringLiteral("00000000"));
