@@ -43,7 +43,7 @@ std::string Usage() {
            std::string(kDefaultPassword) +
            ")\n"
            "  --model 2|1        2: ВМ7.14 (default), 1: ВМ7.13\n"
-           "  --busy-ms N        busy time after each mode change, ms (default 200)\n"
+           "  --busy-ms N        busy time after a mode change but 0 to 1, ms (default 200)\n"
            "  --control SOCKET   also take control commands on a UNIX socket\n"
            "  --window           show the calibrator window\n"
            "  --seed N           seed of the measurement noise (default 1)\n"

@@ -177,8 +177,10 @@ std::uint8_t Recorder::CheckWrite(std::uint16_t first, const Words& values) cons
 
 void Recorder::ChangeMode(std::uint16_t mode) {
     mode_ = mode;
-    busyUntil_ = monotonic_.Monotonic() + settings_.busyAfterModeChange;
     if (mode_ != kModeOperating) {
+        // Stopping a recording and clearing it takes the recorder a while. Starting one does
+        // not: the wizard reads the mode back at once after starting and must see 1.
+        busyUntil_ = monotonic_.Monotonic() + settings_.busyAfterModeChange;
         recording_.reset();
         return;
     }

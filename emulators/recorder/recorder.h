@@ -22,7 +22,7 @@ struct RecorderSettings {
     std::uint32_t serialNumber = 1;
     std::uint32_t password = 0;  // high 16 bits: digits 1-4, low 16 bits: digits 5-8
     std::uint32_t model = recorder_map::kModelVm714;
-    std::chrono::milliseconds busyAfterModeChange{200};
+    std::chrono::milliseconds busyAfterModeChange{200};  // after every change but 0 -> 1
 };
 
 // The identification values 1..7 (value 1 travels as a byte).

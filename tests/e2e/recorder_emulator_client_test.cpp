@@ -132,13 +132,15 @@ TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     ASSERT_EQ(LogIn(), 1);
     Write(kMode, {1});
     ASSERT_EQ(ok, 1) << client.LastErrorText();
+    EXPECT_THAT(Read(kMode, 1), ElementsAre(1)) << "a started recording is confirmed at once";
+    Write(kMode, {2});
     Read(kMode, 1);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 6");
 
-    // The patient read waits the busy period out; the switch then steps 2, 3, 0, each write
+    // The patient read waits the busy period out; the switch then steps 3 and 0, each write
     // answered busy for a while.
-    EXPECT_EQ(operations.ReadOperatingMode(), 1);
+    EXPECT_EQ(operations.ReadOperatingMode(), 2);
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
     EXPECT_THAT(Read(kMode, 1), ElementsAre(0));
     EXPECT_THAT(prompts.Texts(), ::testing::IsEmpty());

@@ -53,22 +53,27 @@ TEST_F(RecorderTest, WritesAreRefusedUntilLoggedIn) {
     EXPECT_THAT(recorder.ReadHolding(kNominalVoltage, 1).words, ElementsAre(0));
 }
 
-TEST_F(RecorderTest, ModeAcceptsOnlyTheNextValueAndIsBusyAfterEachChange) {
+TEST_F(RecorderTest, ModeAcceptsOnlyTheNextValueAndIsBusyAfterLeavingOperatingMode) {
     LogIn();
     EXPECT_EQ(Write(kMode, {2}).exception, exception_code::kIllegalValue);
     EXPECT_EQ(Write(kMode, {0}).exception, exception_code::kIllegalValue);
 
+    // Starting to record answers at once, so the mode can be read back right away.
     EXPECT_THAT(Write(kMode, {1}).words, ElementsAre(1));
+    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(1));
+
+    EXPECT_THAT(Write(kMode, {2}).words, ElementsAre(2));
     EXPECT_EQ(recorder.ReadHolding(kMode, 1).exception, exception_code::kBusy);
     EXPECT_EQ(recorder.Identify().exception, exception_code::kBusy);
     EXPECT_EQ(recorder.ReadMeasured(kMainBlock, kMainBlockWords).exception, exception_code::kBusy);
     Advance(std::chrono::milliseconds(199));
-    EXPECT_EQ(Write(kMode, {2}).exception, exception_code::kBusy);
+    EXPECT_EQ(Write(kMode, {3}).exception, exception_code::kBusy);
     Advance(std::chrono::milliseconds(1));
-    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(1));
+    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(2));
 
-    for (std::uint16_t next : {2, 3, 0}) {
+    for (std::uint16_t next : {3, 0}) {
         EXPECT_THAT(Write(kMode, {next}).words, ElementsAre(next));
+        EXPECT_EQ(recorder.ReadHolding(kMode, 1).exception, exception_code::kBusy);
         Advance(std::chrono::milliseconds(200));
     }
     EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(0));
