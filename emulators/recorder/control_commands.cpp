@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "tesmar/measure/signal_programme.h"
@@ -59,6 +61,7 @@ Args Split(std::string_view line) {
     return words;
 }
 
+// A whole word as a number; "nan" and "inf" are no measurement errors.
 template <typename T>
 std::optional<T> Number(std::string_view text) {
     T value{};
@@ -66,6 +69,11 @@ std::optional<T> Number(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end) {
         return std::nullopt;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
     }
     return value;
 }

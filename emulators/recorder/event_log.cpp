@@ -13,7 +13,7 @@ using namespace recorder_map;
 // Values beyond 14 bits are held at the top instead of spilling into the kind bits.
 std::uint16_t FourteenBits(double units) {
     return static_cast<std::uint16_t>(
-        std::clamp(std::lround(units), 0L, static_cast<long>(kEventValueMask)));
+        std::lround(std::clamp(units, 0.0, static_cast<double>(kEventValueMask))));
 }
 
 }  // namespace

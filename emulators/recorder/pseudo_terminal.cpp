@@ -65,12 +65,15 @@ int PseudoTerminal::Write(std::span<const std::uint8_t> bytes) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
             return errno;
         }
         // A peer that does not read must not hang the emulator.
         pollfd p{master_, POLLOUT, 0};
-        if (errno == EAGAIN && poll(&p, 1, kWriteTimeoutMs) == 0) {
+        if (poll(&p, 1, kWriteTimeoutMs) <= 0) {
             return ETIMEDOUT;
         }
     }

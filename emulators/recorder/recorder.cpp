@@ -24,7 +24,7 @@ bool Within(std::uint32_t first, std::uint32_t count, std::uint32_t blockFirst,
 
 // A measured quantity as its register carries it: hundredths, held inside 16 bits.
 std::uint16_t Hundredths(double value) {
-    return static_cast<std::uint16_t>(std::clamp(std::lround(value * 100), 0L, 65535L));
+    return static_cast<std::uint16_t>(std::lround(std::clamp(value * 100, 0.0, 65535.0)));
 }
 
 Words MainBlock(const Measured& m) {

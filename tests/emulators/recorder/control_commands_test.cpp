@@ -32,6 +32,8 @@ TEST_F(ControlCommandsTest, BadInputIsRefusedWithAReasonAndChangesNothing) {
         "error",
         "error frequency",
         "error frequency fast",
+        "error frequency nan",
+        "error voltage A inf",
         "error frequency A 1",
         "error voltage D 1",
         "error harmonic A 41 1",

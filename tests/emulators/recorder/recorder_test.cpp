@@ -136,6 +136,14 @@ TEST_F(RecorderTest, UnknownAndReadOnlyRegistersAreRefused) {
     EXPECT_EQ(recorder.ReadMeasured(100, 1).exception, exception_code::kIllegalAddress);
 }
 
+TEST_F(RecorderTest, MeasuredValuesStayInsideSixteenBits) {
+    measuring.Errors().voltagePercent[0] = 1e300;
+    measuring.Errors().frequency = -1e300;
+    const Answer main = recorder.ReadMeasured(kMainBlock, kMainBlockWords);
+    EXPECT_EQ(main.words.at(kMainVoltageA), 65535);
+    EXPECT_EQ(main.words.at(kMainFrequency), 0);
+}
+
 TEST_F(RecorderTest, StoresTheEventConfiguration) {
     LogIn();
     const Words words = {65535, 65535, 750, 500};
@@ -206,8 +214,9 @@ TEST_F(RecorderTest, EventValuesBeyondFourteenBitsStayOutOfTheKindBits) {
     SetSecondOfDay(0);
     StartRecording(0);
     ASSERT_TRUE(recorder.Play(Overvoltage(4, 200000)));  // 880 V for 200 s
-    EXPECT_THAT(recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 2).words,
-                ElementsAre(0x3FFF, 0x8000 | 0x3FFF));
+    ASSERT_TRUE(recorder.Play(Overvoltage(1e300, 1e300)));
+    EXPECT_THAT(recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 4).words,
+                ElementsAre(0x3FFF, 0x8000 | 0x3FFF, 0x3FFF, 0x8000 | 0x3FFF));
 }
 
 }  // namespace
