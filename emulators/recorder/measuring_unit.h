@@ -25,7 +25,6 @@ public:
     explicit MeasuringUnit(unsigned seed = 1) : random_(seed) {}
 
     MeasurementErrors& Errors() { return errors_; }
-    const MeasurementErrors& Errors() const { return errors_; }
     void SetNoise(bool on) { noise_ = on; }
     bool Noise() const { return noise_; }
 

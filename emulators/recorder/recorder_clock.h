@@ -20,7 +20,6 @@ public:
 
     std::int64_t Seconds() const;
     void Set(std::int64_t secondsSince2000);
-    void Shift(std::int64_t seconds) { Set(Seconds() + seconds); }
 
 private:
     const tesmar::Clock& clock_;
