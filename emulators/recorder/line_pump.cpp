@@ -14,6 +14,7 @@ std::string PumpLine(tesmar::Transport& line, ModbusResponder& responder,
             return std::string("line read failed: ") + std::strerror(r.error);
         }
         if (r.status != tesmar::ReadResult::Status::Data) {
+            responder.LineIdle();
             continue;
         }
         const auto reply = responder.Receive(std::span(buffer, r.count));

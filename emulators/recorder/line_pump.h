@@ -9,7 +9,8 @@
 namespace emu {
 
 // Moves bytes between the line and the responder until asked to stop (checked several times
-// a second) or until the line fails; then returns why it stopped ("" when asked to).
+// a second) or until the line fails; then returns why it stopped ("" when asked to). A tenth of
+// a second without a byte ends any partly received frame.
 std::string PumpLine(tesmar::Transport& line, ModbusResponder& responder,
                      const std::atomic<bool>& stop);
 

@@ -19,6 +19,9 @@ public:
 
     // Bytes to send back (empty while no request is complete or when none is due).
     std::vector<std::uint8_t> Receive(std::span<const std::uint8_t> bytes);
+    // The line has been quiet for a while: a partly received frame will never be completed, and
+    // an RTU receiver that kept it would swallow the start of the next request.
+    void LineIdle() { framing_->Reset(); }
 
 private:
     std::vector<std::uint8_t> Reply(const tesmar::ModbusFrame& request);

@@ -60,6 +60,16 @@ TEST_P(ModbusResponderTest, FaultedRequestIsNotCarriedOut) {
     EXPECT_EQ(bench.lastRequest, "write 518 x1 -> no reply (fault)");
 }
 
+TEST_P(ModbusResponderTest, QuietLineDropsAPartialFrame) {
+    const auto framing = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Request);
+    const auto frame = framing->Encode({9, tesmar::EncodeRequest(tesmar::ReadRegistersRequest{
+                                               tesmar::kFunctionReadHoldingRegisters, kMode, 1})});
+    EXPECT_TRUE(responder.Receive(std::span(frame).first(frame.size() - 3)).empty());
+    responder.LineIdle();
+    EXPECT_TRUE(
+        Ask(9, tesmar::ReadRegistersRequest{tesmar::kFunctionReadHoldingRegisters, kMode, 1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Framings, ModbusResponderTest,
                          ::testing::Values(tesmar::FramingKind::Ascii, tesmar::FramingKind::Rtu));
 
