@@ -58,6 +58,7 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
       bench_(bench),
       commands_(commands),
       signals_(new QListWidget),
+      output_(new QLabel),
       mode_(new QLabel),
       loggedIn_(new QLabel),
       clock_(new QLabel),
@@ -72,8 +73,13 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
         signals_->addItem(QString::fromStdString(tesmar::SignalLabel(s)));
     }
     signals_->setCurrentRow(bench_.With([](Bench& b) { return b.calibrator.Selected(); }));
-    connect(signals_, &QListWidget::currentRowChanged, this,
-            [this](int row) { Send(QString("signal %1").arg(row + 1)); });
+    connect(signals_, &QListWidget::currentRowChanged, this, [this](int row) {
+        Send(QString("signal %1").arg(row + 1));
+        ShowOutput();
+    });
+    output_->setObjectName("output");
+    output_->setWordWrap(true);
+    ShowOutput();
 
     auto* play = new QPushButton("Воспроизвести провал / перенапряжение");
     play->setObjectName("play");
@@ -99,6 +105,7 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel("Сигнал калибратора:"));
     left->addWidget(signals_);
+    left->addWidget(output_);
     left->addWidget(play);
     left->addWidget(autoPlay);
     left->addWidget(noise);
@@ -137,6 +144,20 @@ QWidget* CalibratorWindow::MakeErrors() {
         form->addRow(field.label, spin);
     }
     return box;
+}
+
+void CalibratorWindow::ShowOutput() {
+    const auto [out, event] = bench_.With(
+        [](Bench& b) { return std::make_pair(b.calibrator.Output(), b.calibrator.Event()); });
+    QString text = QString::asprintf("U: %.2f / %.2f / %.2f В\nφ: %g / %g / %g°\nf: %.3f Гц",
+                                     out.volts[0], out.volts[1], out.volts[2], out.degrees[0],
+                                     out.degrees[1], out.degrees[2], out.frequency);
+    if (event) {
+        const bool dip = event->kind == VoltageEvent::Kind::Dip;
+        text += QString::asprintf("\n%s: %.2f В, %g мс", dip ? "Провал до" : "Перенапряжение до",
+                                  event->volts, event->durationMs);
+    }
+    output_->setText(text);
 }
 
 void CalibratorWindow::Send(const QString& command) {

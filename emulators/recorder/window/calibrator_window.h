@@ -19,11 +19,13 @@ public:
 private:
     void Send(const QString& command);
     void Refresh();
+    void ShowOutput();
     QWidget* MakeErrors();
 
     Bench& bench_;
     ControlCommands& commands_;
     QListWidget* signals_;
+    QLabel* output_;
     QLabel* mode_;
     QLabel* loggedIn_;
     QLabel* clock_;

@@ -45,6 +45,8 @@ TEST_F(CalibratorWindowTest, ListsTheSignalsAndSelectsOne) {
     list->setCurrentRow(12);
     EXPECT_EQ(bench.calibrator.Selected(), 12);
     EXPECT_EQ(Find<QLabel>("reply")->text(), "ok signal 13");
+    EXPECT_EQ(Find<QLabel>("output")->text(),
+              "U: 230.00 / 230.00 / 230.00 В\nφ: 0 / -125.4 / 114.6°\nf: 46.002 Гц");
 }
 
 TEST_F(CalibratorWindowTest, ErrorFieldsSetTheRecordersErrors) {
