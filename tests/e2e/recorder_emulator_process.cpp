@@ -54,8 +54,15 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
 EmulatorProcess::~EmulatorProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
+        // A hung emulator must not hang the test run: it gets five seconds, then SIGKILL.
         int status = 0;
-        waitpid(pid_, &status, 0);
+        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
     }
     if (!folder_.empty()) {
         for (const char* name : {"/output", "/line", "/control"}) {
