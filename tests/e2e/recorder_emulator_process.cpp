@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,10 +40,10 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    // The socket is made after the line's link, so its presence means both are there.
+    // The control socket is opened after the line's link, so an answer on it means both are
+    // there (the socket file alone may exist a moment before it listens).
     for (int i = 0; i < 500 && !started_; ++i) {
-        struct stat st {};
-        started_ = lstat(socket_.c_str(), &st) == 0;
+        started_ = Control("status").starts_with("ok ");
         if (!started_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -10,7 +10,7 @@ namespace emu::testing {
 class EmulatorProcess {
 public:
     // Starts the emulator with `--link` and `--control` in a fresh temporary folder, plus
-    // `options`, and waits until both are there.
+    // `options`, and waits until it answers on its control socket.
     explicit EmulatorProcess(const std::vector<std::string>& options = {});
     ~EmulatorProcess();
     EmulatorProcess(const EmulatorProcess&) = delete;
