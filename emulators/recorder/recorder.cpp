@@ -209,6 +209,10 @@ Answer Recorder::WriteRead(std::uint16_t writeFirst, const Words& values, std::u
         std::uint32_t{writeFirst} + values.size() > 0x10000) {
         return Answer::Refused(exception_code::kIllegalValue);
     }
+    // A request whose read part would be refused changes nothing either.
+    if (const Answer check = ReadHoldingNow(readFirst, readCount); check.IsRefusal()) {
+        return check;
+    }
     if (Overlaps(writeFirst, values.size(), kPasswordHigh, 2)) {
         if (writeFirst != kPasswordHigh || values.size() != 2) {
             return Answer::Refused(exception_code::kIllegalAddress);

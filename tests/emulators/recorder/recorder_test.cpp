@@ -130,6 +130,7 @@ TEST_F(RecorderTest, UnknownAndReadOnlyRegistersAreRefused) {
     EXPECT_EQ(Write(675, {1}).exception, exception_code::kIllegalAddress);
     // A refused write changes nothing, not even its valid part.
     EXPECT_EQ(Write(kScheme, {1, 1}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(recorder.WriteRead(kScheme, {1}, 675, 1).exception, exception_code::kIllegalAddress);
     EXPECT_THAT(recorder.ReadHolding(kScheme, 1).words, ElementsAre(0));
     EXPECT_EQ(recorder.ReadMeasured(kMainBlock + 5, kMainBlockWords).exception,
               exception_code::kIllegalAddress);
