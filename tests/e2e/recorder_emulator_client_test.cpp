@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "emulators/recorder/recorder_clock.h"
 #include "emulators/recorder/recorder_map.h"
@@ -241,6 +247,33 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "Ошибка контрольной суммы пакета"},
                                          FaultCase{"fault drop 1 3", "Таймаут приема пакета"},
                                          FaultCase{"fault address", "Неверный ответ устройства"})));
+
+// A serial device instead of its own pseudo-terminal: a connected pair stands in for a cable.
+TEST_F(RecorderEmulatorTest, ServesAGivenSerialDevice) {
+    char folder[] = "/tmp/recorder-cable-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string ends[] = {std::string(folder) + "/emulator", std::string(folder) + "/wizard"};
+    const std::string pair[] = {"pty,raw,echo=0,link=" + ends[0], "pty,raw,echo=0,link=" + ends[1]};
+    const pid_t socat = fork();
+    if (socat == 0) {
+        execlp("socat", "socat", pair[0].c_str(), pair[1].c_str(), nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 300 && access(ends[1].c_str(), F_OK) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    {
+        EmulatorProcess cable({"--device", ends[0], "--address", "7"});
+        EXPECT_TRUE(cable.Started());
+        EXPECT_EQ(client.OpenPort(ends[1] + ",115200,E,7,2"), 1) << client.LastErrorText();
+        tesmar::Identification id{};
+        EXPECT_EQ(client.Identify(kAddress, id), 1) << client.LastErrorText();
+        EXPECT_EQ(id[0], 208);
+    }
+    kill(socat, SIGTERM);
+    waitpid(socat, nullptr, 0);
+    rmdir(folder);
+}
 
 TEST_F(RecorderEmulatorTest, BusyBurstKeepsTheModeReadPolling) {
     Start({});

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,10 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
     line_ = folder_ + "/line";
     socket_ = folder_ + "/control";
 
-    std::vector<std::string> args = {RECORDER_EMULATOR, "--link", line_, "--control", socket_};
+    std::vector<std::string> args = {RECORDER_EMULATOR, "--control", socket_};
+    if (std::find(options.begin(), options.end(), "--device") == options.end()) {
+        args.insert(args.end(), {"--link", line_});
+    }
     args.insert(args.end(), options.begin(), options.end());
     pid_ = fork();
     if (pid_ == 0) {

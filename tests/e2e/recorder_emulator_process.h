@@ -9,15 +9,16 @@ namespace emu::testing {
 
 class EmulatorProcess {
 public:
-    // Starts the emulator with `--link` and `--control` in a fresh temporary folder, plus
-    // `options`, and waits until it answers on its control socket.
+    // Starts the emulator with `--control` (and `--link`, unless `options` name a `--device`) in
+    // a fresh temporary folder, plus `options`, and waits until it answers on its control socket.
     explicit EmulatorProcess(const std::vector<std::string>& options = {});
     ~EmulatorProcess();
     EmulatorProcess(const EmulatorProcess&) = delete;
     EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 
     bool Started() const { return started_; }
-    const std::string& Line() const { return line_; }
+    const std::string& Line() const { return line_; }  // the link, when there is one
+    const std::string& Folder() const { return folder_; }
     // Sends one control command and answers the emulator's one-line reply.
     std::string Control(const std::string& command) const;
 
