@@ -100,6 +100,9 @@ void SerialPort::Close() {
         reader_.join();
     }
     if (fd_ >= 0) {
+        // The exclusive flag belongs to the terminal, not to this descriptor: drop it, or a
+        // terminal that someone else keeps open stays closed to the next program.
+        ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;
     }
