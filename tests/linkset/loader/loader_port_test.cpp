@@ -37,7 +37,7 @@ protected:
     }
     // Lets the line go quiet, then gives the silence its seven ticks.
     void FireSilence() {
-        std::this_thread::sleep_for(20ms);
+        testing::WaitUntilQuiet([&] { return line.BytesReceived(); });
         ticks.Fire(7);
     }
 

@@ -16,6 +16,7 @@
 #include "linkset/flow/messages.h"
 #include "linkset/flow/settings_cells.h"
 #include "linkset/ui/message_boxes.h"
+#include "tests/linkset/support/wait_until.h"
 
 namespace linkset {
 namespace {
@@ -87,12 +88,16 @@ protected:
         line.SetCell(kModbusAddressCell, std::uint8_t(address));
     }
     // One 100 ms step per round, with a moment for the line between. The link's 50 ms tick is
-    // fired only while it polls: fired faster than real time on a live line, a busy machine
-    // could pass for a silent recorder.
+    // fired only while it polls, at its real period: faster, a second poll could go out before
+    // the loader has answered the first; on a live line, a busy machine could pass for a
+    // silent recorder. Silence is fired on purpose where a test needs it.
     template <typename Condition>
-    bool RunUntil(Condition condition) {
-        for (int round = 0; round < 1500; ++round) {
-            if (Progress() == 0) {
+    bool RunUntil(Condition condition, std::chrono::seconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (Progress() == 0 && now - lastPoll >= 50ms) {
+                lastPoll = now;
                 linkTicks.Fire();
             }
             std::this_thread::sleep_for(1ms);
@@ -127,6 +132,7 @@ protected:
     AnsweringBoxes boxes;
     std::unique_ptr<ConfigDialog> dialog;
     std::vector<int> progress;
+    std::chrono::steady_clock::time_point lastPoll{};
 };
 
 TEST_F(ConfigDialogTest, ShowsTheWindowAndTheSettingsReadFromTheRecorder) {
@@ -238,7 +244,7 @@ TEST_F(ConfigDialogTest, PowerCycleBringsBackThePortPanelThenTheNewValues) {
     ASSERT_TRUE(ConnectAndShowSettings());
     Find<QLineEdit>("addressEdit")->setText("7");
     line.SwitchOff();
-    std::this_thread::sleep_for(20ms);
+    testing::WaitUntilQuiet([&] { return line.BytesReceived(); });
     linkTicks.Fire(7);
     ASSERT_TRUE(RunUntil([&] { return PortPanel()->isVisible(); }));
     EXPECT_EQ(Progress(), 0);
