@@ -6,7 +6,8 @@ namespace emu {
 namespace {
 
 constexpr const char* kHelp =
-    "commands: on | off | silent | talk | drop N | garble N | version ABCD | blocks N | "
+    "commands: on | off | silent | talk | drop N | garble N | protect | unprotect | "
+    "version ABCD | blocks N | "
     "cell ADDRESS [VALUE] | checksum | quit";
 
 LoaderIdentity WithVersion(LoaderIdentity identity, const std::string& text) {
@@ -38,6 +39,10 @@ std::string ExecuteControlCommand(LoaderLine& line, const std::string& commandLi
     if ((word == "drop" || word == "garble") && in >> number && number >= 0) {
         (word == "drop" ? line.LoseAnswers(int(number)) : line.GarbleAnswers(int(number)));
         return word + " " + std::to_string(number) + " answers";
+    }
+    if (word == "protect" || word == "unprotect") {
+        line.SetWriteProtected(word == "protect");
+        return word == "protect" ? "writes ignored" : "writes kept";
     }
     std::string text;
     if (word == "version" && in >> text && text.size() == 4) {

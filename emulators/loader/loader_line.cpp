@@ -61,6 +61,11 @@ void LoaderLine::GarbleAnswers(int count) {
     toGarble_ = count;
 }
 
+void LoaderLine::SetWriteProtected(bool writeProtected) {
+    std::lock_guard lock(mutex_);
+    model_.SetWriteProtected(writeProtected);
+}
+
 void LoaderLine::SetIdentity(const LoaderIdentity& identity) {
     std::lock_guard lock(mutex_);
     model_.SetIdentity(identity);

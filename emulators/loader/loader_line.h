@@ -32,6 +32,7 @@ public:
     void SetSilent(bool silent);
     void LoseAnswers(int count);
     void GarbleAnswers(int count);
+    void SetWriteProtected(bool writeProtected);
     void SetIdentity(const LoaderIdentity& identity);
     LoaderIdentity Identity() const;
     std::uint8_t Cell(std::uint16_t address) const;

@@ -113,7 +113,9 @@ std::uint8_t LoaderModel::IdentifyAnswer() {
 std::uint8_t LoaderModel::ByteData(std::uint8_t byte) {
     state_ = State::Ready;
     if (command_ == 'J') {
-        cells_[address_] = byte;
+        if (!writeProtected_) {
+            cells_[address_] = byte;
+        }
         return byte;
     }
     return cells_[address_];

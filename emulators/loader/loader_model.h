@@ -31,6 +31,8 @@ public:
     // The answer to one received byte; none while switched off.
     std::optional<std::uint8_t> Answer(std::uint8_t received);
 
+    // A write-protected memory echoes byte writes but keeps its old values.
+    void SetWriteProtected(bool writeProtected) { writeProtected_ = writeProtected; }
     std::uint8_t Cell(std::uint16_t address) const { return cells_[address]; }
     void SetCell(std::uint16_t address, std::uint8_t value) { cells_[address] = value; }
     std::uint8_t BlockByte(int block, int offset) const;
@@ -57,6 +59,7 @@ private:
 
     LoaderIdentity identity_;
     bool on_ = false;
+    bool writeProtected_ = false;
     State state_ = State::Hunting;
     std::uint8_t command_ = 0;
     int position_ = 0;
