@@ -4,26 +4,15 @@
 
 namespace linkset {
 
-bool LoaderPort::Connect(std::uint8_t portIndex) {
-    const bool opened =
-        Open(portIndex, loader::kBaudRate, loader::kParity, loader::kDataBits, loader::kStopBits);
-    StartOrStop(opened);
-    return opened;
-}
-
 bool LoaderPort::Connect(const std::string& devicePath) {
     const bool opened =
         Open(devicePath, loader::kBaudRate, loader::kParity, loader::kDataBits, loader::kStopBits);
-    StartOrStop(opened);
-    return opened;
-}
-
-void LoaderPort::StartOrStop(bool opened) {
     if (opened) {
         Start();
     } else {
         Stop();
     }
+    return opened;
 }
 
 void LoaderPort::SendByte(std::uint8_t byte) {

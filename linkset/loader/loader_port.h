@@ -16,16 +16,14 @@ public:
     // The reader thread ends before the link stops and its tick goes away.
     ~LoaderPort() override { Close(); }
 
-    bool Connect(std::uint8_t portIndex);
+    // Closes the line in use, opens this one at the loader's line parameters and starts the
+    // link, or stops it when the line cannot be opened.
     bool Connect(const std::string& devicePath) override;
 
     void OnByteReceived(std::uint8_t byte) override { LoaderLink::OnByteReceived(byte); }
 
 protected:
     void SendByte(std::uint8_t byte) override;
-
-private:
-    void StartOrStop(bool opened);
 };
 
 }  // namespace linkset
