@@ -1,0 +1,26 @@
+#include "tesmar/core/signal_state.h"
+
+namespace tesmar {
+
+void SignalStateTable::SetShown(SignalPage page, bool shown) {
+    shown_[static_cast<int>(page)] = shown;
+}
+
+void SignalStateTable::SetState(int signal, SignalState state) {
+    if (signal >= 0 && signal < kSignalCount) {
+        states_[signal] = state;
+    }
+}
+
+bool SignalStateTable::WindowExists(SignalPage page) const {
+    return shown_[static_cast<int>(page)];
+}
+
+SignalState SignalStateTable::ItemState(SignalPage page, int item) const {
+    if (item < 0 || item >= ItemCountOn(page)) {
+        return SignalState::NotTested;
+    }
+    return states_[SignalAt(page, item)];
+}
+
+}  // namespace tesmar
