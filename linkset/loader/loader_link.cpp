@@ -27,6 +27,11 @@ constexpr std::uint16_t kLastDataPosition = kFirstDataPosition + loader::kBlockS
 // Byte commands: the letter, two address bytes, then the data byte.
 constexpr std::uint16_t kByteDataPosition = 3;
 
+bool NeedsData(CommandType type) {
+    return type == CommandType::WriteBlock || type == CommandType::ReadBlock ||
+           type == CommandType::WriteByte || type == CommandType::ReadByte;
+}
+
 }  // namespace
 
 LoaderLink::LoaderLink(TickSource& ticks) : ticks_(ticks) {
@@ -54,6 +59,9 @@ void LoaderLink::Stop() {
 bool LoaderLink::Request(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag) {
     std::lock_guard lock(busy_);
     if (mode_ != LinkMode::Connected || !done_) {
+        return false;
+    }
+    if (data == nullptr && NeedsData(type)) {
         return false;
     }
     if (type == CommandType::WriteBlock) {

@@ -42,7 +42,7 @@ public:
     void Start();
     void Stop();
     // Refused unless connected with no command running. `data` (1 byte for the byte commands,
-    // 256 for the block commands) must outlive the command.
+    // 256 for the block commands; a missing buffer is refused) must outlive the command.
     bool Request(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag);
     LinkState State() const;
 

@@ -177,6 +177,12 @@ TEST(LoaderLinkTest, RequestsAreRefusedUnlessConnectedAndDone) {
     link.Receive('G', 5);
     EXPECT_FALSE(link.Request(CommandType::ReadByte, 1, &cell, 1)) << "identify running";
     EXPECT_EQ(link.State().tag, 0);
+    link.Receive({'V', '1', '4', 'P', '2', '0', 'S', 0x01, 0xF8});
+    for (const auto type : {CommandType::WriteBlock, CommandType::ReadBlock, CommandType::WriteByte,
+                            CommandType::ReadByte}) {
+        EXPECT_FALSE(link.Request(type, 0, nullptr, 1)) << "no buffer for " << int(type);
+    }
+    EXPECT_TRUE(link.Request(CommandType::Ping, 0, nullptr, 1));
 }
 
 TEST(LoaderLinkTest, BlockWritesGoInOrderFromBlockZero) {
