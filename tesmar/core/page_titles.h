@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace tesmar {
+
+// What the sheet's title depends on besides the page.
+struct TitleContext {
+    int serialNumber = -1;
+    int kindOfVerification = 0;
+    int returnPageIndex = -1;
+};
+
+// The sheet title shown while `page` (a wizard index) is active. Pages 0-6 and the completion
+// page have fixed captions; steps 7-11 carry the recorder's serial number, except the
+// instruments page of a primary verification cut short before any recorder was connected.
+std::string PageTitle(int page, const TitleContext& context);
+
+}  // namespace tesmar
