@@ -1,0 +1,27 @@
+#include "tesmar/core/signal_state.h"
+
+namespace tesmar {
+
+void SignalStateTable::SetShown(SignalPage page, bool shown) {
+    shown_[static_cast<int>(page)] = shown;
+}
+
+void SignalStateTable::SetState(int signal, SignalState state) {
+    if (signal >= 0 && signal < kSignalCount) {
+        states_[signal] = state;
+    }
+}
+
+bool SignalStateTable::WindowExists(SignalPage page) const {
+    return shown_[static_cast<int>(page)];
+}
+
+SignalState SignalStateTable::ItemState(SignalPage page, int item) const {
+    const int signal = SignalAt(page, item);
+    if (signal < 0 || signal >= kSignalCount) {
+        return SignalState::NotTested;
+    }
+    return states_[signal];
+}
+
+}  // namespace tesmar
