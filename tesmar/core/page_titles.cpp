@@ -36,7 +36,7 @@ std::string PageTitle(int page, const TitleContext& context) {
     if (page <= kConnectionPage) {
         return Format(kStepCaption, step);
     }
-    if (page == kInstrumentsPage && context.kindOfVerification == kPrimaryVerification &&
+    if (page == kInstrumentsPage && context.kind == VerificationKind::Primary &&
         context.returnPageIndex != kNoReturnPage) {
         return Format(kStepWithoutSerial, step);
     }

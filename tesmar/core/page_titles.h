@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "tesmar/core/verification_record.h"
+
 namespace tesmar {
 
 // What the sheet's title depends on besides the page.
 struct TitleContext {
     int serialNumber = -1;
-    int kindOfVerification = 0;
+    VerificationKind kind = VerificationKind::Primary;
     int returnPageIndex = -1;
 };
 

@@ -6,8 +6,8 @@ bool IsManualCheckPage(int page) {
     return page >= kClimatePage && page <= kInputCircuitsPage;
 }
 
-WizardNavigation::WizardNavigation(int& returnPageIndex, const int& kindOfVerification)
-    : returnPageIndex_(returnPageIndex), kind_(kindOfVerification) {}
+WizardNavigation::WizardNavigation(std::int32_t& returnPageIndex, const VerificationKind& kind)
+    : returnPageIndex_(returnPageIndex), kind_(kind) {}
 
 bool WizardNavigation::Visited(int page) const {
     return page >= 0 && page < kPageCount && visited_[static_cast<std::size_t>(page)];
@@ -28,7 +28,7 @@ std::vector<int> WizardNavigation::Next(NextVerdict verdict) {
             return Through(kDipsPage, +1);
         }
         returnPageIndex_ = kNoReturnPage;
-        if (current_ == kInspectionPage && kind_ == kPeriodicVerification) {
+        if (current_ == kInspectionPage && kind_ == VerificationKind::Periodic) {
             return Through(kInputCircuitsPage, +1);
         }
     }
@@ -39,7 +39,7 @@ std::vector<int> WizardNavigation::Back() {
     if (current_ == kIntroPage) {
         return {};
     }
-    if (current_ == kConnectionPage && kind_ == kPeriodicVerification) {
+    if (current_ == kConnectionPage && kind_ == VerificationKind::Periodic) {
         return Through(kInsulationPage, -1);
     }
     if (current_ == kInstrumentsPage && returnPageIndex_ > kIntroPage &&

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "tesmar/core/verification_record.h"
+
 namespace tesmar {
 
 // Wizard indices of the thirteen pages, in wizard order (step 4 stands before step 5).
@@ -26,10 +28,6 @@ inline constexpr int kPageCount = 13;
 // Return page index while no manual check has failed.
 inline constexpr int kNoReturnPage = -1;
 
-// Kind of verification as the record keeps it.
-inline constexpr int kPrimaryVerification = 0;
-inline constexpr int kPeriodicVerification = 1;
-
 // How a page's Next handler ended.
 enum class NextVerdict {
     Stay,  // refused: the operator corrects an entry
@@ -45,7 +43,7 @@ class WizardNavigation {
 public:
     // The return page index and the kind of verification belong to the verification record;
     // the model keeps the index up to date as manual checks pass or fail.
-    WizardNavigation(int& returnPageIndex, const int& kindOfVerification);
+    WizardNavigation(std::int32_t& returnPageIndex, const VerificationKind& kind);
 
     int Current() const { return current_; }
     bool Visited(int page) const;
@@ -60,8 +58,8 @@ private:
     std::vector<int> Through(int intermediate, int step);
     std::vector<int> Land(std::vector<int> path);
 
-    int& returnPageIndex_;
-    const int& kind_;
+    std::int32_t& returnPageIndex_;
+    const VerificationKind& kind_;
     int current_ = kIntroPage;
     std::array<bool, kPageCount> visited_{};
 };

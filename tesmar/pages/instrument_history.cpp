@@ -32,7 +32,7 @@ std::vector<std::string> ReadHistory(const Profile& profile, InstrumentHistory w
 
 void SaveHistory(Profile& profile, InstrumentHistory which, std::vector<std::string> history,
                  const InstrumentsTable& table) {
-    for (int row = 0; row < InstrumentsTable::kRows; ++row) {
+    for (int row = 0; row < kInstrumentRows; ++row) {
         std::string text = Trimmed(table.Cell(row, Column(which)));
         if (!text.empty() && std::ranges::find(history, text) == history.end()) {
             history.push_back(std::move(text));

@@ -4,40 +4,44 @@
 
 namespace tesmar {
 
-namespace {
+InstrumentsTable::InstrumentsTable(std::array<InstrumentRow, kInstrumentRows>& rows)
+    : rows_(rows) {}
 
-bool InRange(int row, int column) {
-    return row >= 0 && row < InstrumentsTable::kRows && column >= 0 &&
-           column < InstrumentsTable::kColumns;
+std::string* InstrumentsTable::Text(int row, int column) const {
+    if (row < 0 || row >= kInstrumentRows) {
+        return nullptr;
+    }
+    auto& r = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+        case kNameColumn:
+            return &r.name;
+        case kLastCheckColumn:
+            return &r.lastCheck;
+        case kIntervalColumn:
+            return &r.interval;
+        default:
+            return nullptr;
+    }
 }
 
-}  // namespace
-
-InstrumentsTable::InstrumentsTable() {
-    for (int row = 0; row < kRows; ++row) {
+std::string InstrumentsTable::Cell(int row, int column) const {
+    if (column == 0 && row >= 0 && row < kInstrumentRows) {
         std::array<char, 8> number{};
         std::snprintf(number.data(), number.size(), "%2d", row + 1);
-        cells_[static_cast<std::size_t>(row)][0] = number.data();
+        return number.data();
     }
-}
-
-const std::string& InstrumentsTable::Cell(int row, int column) const {
-    static const std::string kEmpty;
-    if (!InRange(row, column)) {
-        return kEmpty;
-    }
-    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const std::string* text = Text(row, column);
+    return text ? *text : std::string{};
 }
 
 void InstrumentsTable::SetCell(int row, int column, std::string text) {
-    // Column 0 is the fixed row number.
-    if (InRange(row, column) && column > 0) {
-        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    if (std::string* cell = Text(row, column)) {
+        *cell = std::move(text);
     }
 }
 
 void InstrumentsTable::SetCurrentRow(int row) {
-    currentRow_ = row >= 0 && row < kRows ? row : -1;
+    currentRow_ = row >= 0 && row < kInstrumentRows ? row : -1;
 }
 
 void InstrumentsTable::EditCurrentRow(int column, std::string text) {

@@ -3,22 +3,23 @@
 #include <array>
 #include <string>
 
+#include "tesmar/core/step_results.h"
+
 namespace tesmar {
 
-// The measuring instruments used for the verification: ten rows, a fixed row number in column 0
-// and three free texts (name, last verification, interval). Texts are kept exactly as typed.
+// The instruments page's table over the rows the protocol reads: a fixed row number in
+// column 0, then name, last verification and interval, kept exactly as typed.
 class InstrumentsTable {
 public:
-    static constexpr int kRows = 10;
     static constexpr int kColumns = 4;
     static constexpr int kNameColumn = 1;
     static constexpr int kLastCheckColumn = 2;
     static constexpr int kIntervalColumn = 3;
 
-    InstrumentsTable();
+    explicit InstrumentsTable(std::array<InstrumentRow, kInstrumentRows>& rows);
 
-    // Out-of-range cells read as empty and ignore writes.
-    const std::string& Cell(int row, int column) const;
+    // Out-of-range cells read as empty and ignore writes; column 0 cannot be written.
+    std::string Cell(int row, int column) const;
     void SetCell(int row, int column, std::string text);
 
     // The row that holds the selection mark; edits go there. -1: no row, edits change nothing.
@@ -28,7 +29,9 @@ public:
     void EditCurrentRow(int column, std::string text);
 
 private:
-    std::array<std::array<std::string, kColumns>, kRows> cells_;
+    std::string* Text(int row, int column) const;
+
+    std::array<InstrumentRow, kInstrumentRows>& rows_;
     int currentRow_ = -1;
 };
 

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/pages/number_text.h"
 
 namespace tesmar {
@@ -40,11 +42,11 @@ CheckOutcome Fail(std::string message) {
     return {NextVerdict::Fail, std::move(message)};
 }
 
-// Reads `texts` in the order given by `checkOrder`; the first unreadable one keeps the operator
-// on the page with the focus on it.
-std::optional<CheckOutcome> FirstNonNumber(const std::vector<const std::string*>& texts,
-                                           const std::vector<int>& checkOrder,
-                                           std::vector<double>& values) {
+// Reads every text, in `checkOrder`; the first unreadable one keeps the operator on the page
+// with the focus on its field.
+std::optional<CheckOutcome> ReadNumbers(std::span<const std::string* const> texts,
+                                        std::span<const int> checkOrder,
+                                        std::vector<double>& values) {
     values.assign(texts.size(), 0.0);
     for (const int field : checkOrder) {
         const auto value = TextToNumber(*texts[static_cast<std::size_t>(field)]);
@@ -58,64 +60,62 @@ std::optional<CheckOutcome> FirstNonNumber(const std::vector<const std::string*>
 
 }  // namespace
 
-double ToleranceMultiplier(int kindOfVerification) {
-    return kindOfVerification == kPrimaryVerification ? 0.8 : 1.0;
+void ChooseKind(VerificationRecord& record, int selectedIndex) {
+    record.kind = selectedIndex == 0 ? VerificationKind::Primary : VerificationKind::Periodic;
+    SetToleranceMultiplier(ToleranceMultiplierFor(record.kind));
 }
 
-CheckOutcome CheckClimate(const std::string& temperature, const std::string& humidity) {
-    const long t = std::strtol(temperature.c_str(), nullptr, 10);
-    const long h = std::strtol(humidity.c_str(), nullptr, 10);
-    if (t < 15 || t > 25 || h < 30 || h > 80) {
-        return Fail(kClimateOutOfRange);
-    }
-    return Pass();
+CheckOutcome CheckClimate(StepResults& results) {
+    const long t = std::strtol(results.temperature.c_str(), nullptr, 10);
+    const long h = std::strtol(results.humidity.c_str(), nullptr, 10);
+    results.climateOk = t >= 15 && t <= 25 && h >= 30 && h <= 80;
+    return results.climateOk ? Pass() : Fail(kClimateOutOfRange);
 }
 
-CheckOutcome CheckInspection(bool confirmed) {
-    return confirmed ? Pass() : Fail({});
+CheckOutcome CheckInspection(const StepResults& results) {
+    return results.inspectionConfirmed ? Pass() : Fail({});
 }
 
-CheckOutcome CheckInsulation(const std::array<std::string, 4>& resistances) {
-    std::vector<double> values;
+CheckOutcome CheckInsulation(StepResults& results) {
+    const auto& r = results.insulationResistance;
+    const std::array texts{&r[0], &r[1], &r[2], &r[3]};
     // К0-К1 is read first although it is the last row on the page.
-    if (auto stay =
-            FirstNonNumber({&resistances[0], &resistances[1], &resistances[2], &resistances[3]},
-                           {3, 0, 1, 2}, values)) {
+    constexpr std::array kOrder{3, 0, 1, 2};
+    std::vector<double> values;
+    if (auto stay = ReadNumbers(texts, kOrder, values)) {
         return *stay;
     }
+    results.insulationOk = true;
     for (const double value : values) {
-        if (value < kMinInsulationMOhm) {
-            return Fail(kInsulationTooLow);
-        }
+        results.insulationOk = results.insulationOk && value >= kMinInsulationMOhm;
+    }
+    return results.insulationOk ? Pass() : Fail(kInsulationTooLow);
+}
+
+CheckOutcome CheckStrength(const StepResults& results) {
+    return results.strengthPassed ? Pass() : Fail(kStrengthFailed);
+}
+
+CheckOutcome CheckInputCircuits(StepResults& results) {
+    const auto& r = results.inputResistance;
+    const auto& c = results.inputCapacitance;
+    const std::array texts{&r[0], &r[1], &r[2], &c[0], &c[1], &c[2]};
+    constexpr std::array kOrder{0, 1, 2, 3, 4, 5};
+    std::vector<double> v;
+    if (auto stay = ReadNumbers(texts, kOrder, v)) {
+        return *stay;
+    }
+    results.inputResistanceOk = v[0] >= kMinInputResistanceKOhm &&
+                                v[1] >= kMinInputResistanceKOhm && v[2] >= kMinInputResistanceKOhm;
+    results.inputCapacitanceOk = v[3] <= kMaxInputCapacitancePF && v[4] <= kMaxInputCapacitancePF &&
+                                 v[5] <= kMaxInputCapacitancePF;
+    if (!results.inputResistanceOk) {
+        return Fail(kInputResistanceTooLow);
+    }
+    if (!results.inputCapacitanceOk) {
+        return Fail(kInputCapacitanceTooHigh);
     }
     return Pass();
-}
-
-CheckOutcome CheckStrength(bool withstood) {
-    return withstood ? Pass() : Fail(kStrengthFailed);
-}
-
-InputCircuitOutcome CheckInputCircuits(const std::array<std::string, 3>& resistances,
-                                       const std::array<std::string, 3>& capacitances) {
-    std::vector<double> values;
-    if (auto stay = FirstNonNumber({&resistances[0], &resistances[1], &resistances[2],
-                                    &capacitances[0], &capacitances[1], &capacitances[2]},
-                                   {0, 1, 2, 3, 4, 5}, values)) {
-        return {*stay};
-    }
-    InputCircuitOutcome result;
-    result.resistanceOk = values[0] >= kMinInputResistanceKOhm &&
-                          values[1] >= kMinInputResistanceKOhm &&
-                          values[2] >= kMinInputResistanceKOhm;
-    result.capacitanceOk = values[3] <= kMaxInputCapacitancePF &&
-                           values[4] <= kMaxInputCapacitancePF &&
-                           values[5] <= kMaxInputCapacitancePF;
-    if (!result.resistanceOk) {
-        result.outcome = Fail(kInputResistanceTooLow);
-    } else if (!result.capacitanceOk) {
-        result.outcome = Fail(kInputCapacitanceTooHigh);
-    }
-    return result;
 }
 
 }  // namespace tesmar

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <array>
 #include <string>
 
+#include "tesmar/core/step_results.h"
+#include "tesmar/core/verification_record.h"
 #include "tesmar/core/wizard_navigation.h"
 
 namespace tesmar {
@@ -15,28 +16,22 @@ struct CheckOutcome {
     int focusField = -1;  // on Stay: the field to correct, by its position on the page
 };
 
-// Tolerances of a primary verification are 80 % of the periodic ones.
-double ToleranceMultiplier(int kindOfVerification);
+// Intro page: list index 0 primary, 1 periodic. Sets the kind and the tolerance multiplier.
+void ChooseKind(VerificationRecord& record, int selectedIndex);
 
 // Climate page: the selected temperature (°C) and humidity (%) texts; limits inclusive.
-CheckOutcome CheckClimate(const std::string& temperature, const std::string& humidity);
+CheckOutcome CheckClimate(StepResults& results);
 
-// Inspection page: whether "Да, я  подтверждаю это" is checked. A refusal fails silently.
-CheckOutcome CheckInspection(bool confirmed);
+// Inspection page: a refusal fails silently.
+CheckOutcome CheckInspection(const StepResults& results);
 
-// Insulation page, fields in screen order: "земля"-К0, "земля"-К1, "земля"-К2, К0-К1 (MOhm).
-CheckOutcome CheckInsulation(const std::array<std::string, 4>& resistances);
+// Insulation page. Focus fields in screen order: "земля"-К0, "земля"-К1, "земля"-К2, К0-К1.
+CheckOutcome CheckInsulation(StepResults& results);
 
-// Electrical strength page: whether "Прибор выдержал испытания" is checked.
-CheckOutcome CheckStrength(bool withstood);
+// Electrical strength page.
+CheckOutcome CheckStrength(const StepResults& results);
 
-// Input circuit page, rows К0-К1, К2-К3, К4-К5. Focus fields: resistances 0-2, capacitances 3-5.
-struct InputCircuitOutcome {
-    CheckOutcome outcome;
-    bool resistanceOk = false;
-    bool capacitanceOk = false;
-};
-InputCircuitOutcome CheckInputCircuits(const std::array<std::string, 3>& resistances,
-                                       const std::array<std::string, 3>& capacitances);
+// Input circuit page. Focus fields: resistances 0-2, then capacitances 3-5, top to bottom.
+CheckOutcome CheckInputCircuits(StepResults& results);
 
 }  // namespace tesmar

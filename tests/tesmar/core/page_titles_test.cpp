@@ -8,7 +8,7 @@ namespace tesmar {
 namespace {
 
 TEST(PageTitles, FixedCaptionsAndSerialNumberedSteps) {
-    const TitleContext serial9{9, kPrimaryVerification, kNoReturnPage};
+    const TitleContext serial9{9, VerificationKind::Primary, kNoReturnPage};
     EXPECT_EQ(PageTitle(kIntroPage, serial9), "Мастер поверки ВМ7.14");
     EXPECT_EQ(PageTitle(kStrengthPage, serial9), "Мастер поверки ВМ7.14 - Шаг 4");
     EXPECT_EQ(PageTitle(kInputCircuitsPage, serial9), "Мастер поверки ВМ7.14 - Шаг 5");
@@ -19,12 +19,12 @@ TEST(PageTitles, FixedCaptionsAndSerialNumberedSteps) {
 }
 
 TEST(PageTitles, InstrumentsPageAfterFailedPrimaryCheckHasNoSerialNumber) {
-    EXPECT_EQ(PageTitle(kInstrumentsPage, {-1, kPrimaryVerification, 2}),
+    EXPECT_EQ(PageTitle(kInstrumentsPage, {-1, VerificationKind::Primary, 2}),
               "Мастер поверки ВМ7.14 - Шаг 11 ");
-    EXPECT_EQ(PageTitle(kInstrumentsPage, {123, kPeriodicVerification, 3}),
+    EXPECT_EQ(PageTitle(kInstrumentsPage, {123, VerificationKind::Periodic, 3}),
               "Мастер поверки ВМ7.14 - Шаг 11 (Зав.№00123)");
     // Only the instruments page drops the number.
-    EXPECT_EQ(PageTitle(kDipsPage, {123, kPrimaryVerification, 3}),
+    EXPECT_EQ(PageTitle(kDipsPage, {123, VerificationKind::Primary, 3}),
               "Мастер поверки ВМ7.14 - Шаг 10 (Зав.№00123)");
 }
 

@@ -20,7 +20,7 @@ protected:
     }
 
     int returnPage = kNoReturnPage;
-    int kind = kPrimaryVerification;
+    VerificationKind kind = VerificationKind::Primary;
     WizardNavigation nav{returnPage, kind};
 };
 
@@ -70,7 +70,7 @@ TEST_F(WizardNavigationTest, StayKeepsThePageAndTheReturnIndex) {
 }
 
 TEST_F(WizardNavigationTest, PeriodicSkipsStepsThreeToFiveBothWays) {
-    kind = kPeriodicVerification;
+    kind = VerificationKind::Periodic;
     nav.Start();
     std::vector<int> landed{nav.Current()};
     for (int i = 0; i < 4; ++i) {
@@ -86,7 +86,7 @@ TEST_F(WizardNavigationTest, PeriodicSkipsStepsThreeToFiveBothWays) {
 }
 
 TEST_F(WizardNavigationTest, PeriodicInspectionRefusedStillJumpsToInstruments) {
-    kind = kPeriodicVerification;
+    kind = VerificationKind::Periodic;
     PassUntil(kInspectionPage);
     EXPECT_THAT(nav.Next(NextVerdict::Fail), ElementsAre(kDipsPage, kInstrumentsPage));
     EXPECT_EQ(returnPage, kInspectionPage + 1);
@@ -108,7 +108,7 @@ TEST_F(WizardNavigationTest, BackOnPrimaryConnectionPageAndOnIntroPage) {
 TEST_F(WizardNavigationTest, ChoosingTheKindLateChangesTheRoute) {
     PassUntil(kClimatePage);
     nav.Back();
-    kind = kPeriodicVerification;
+    kind = VerificationKind::Periodic;
     nav.Next(NextVerdict::Pass);
     nav.Next(NextVerdict::Pass);
     EXPECT_EQ(nav.Next(NextVerdict::Pass).back(), kConnectionPage);

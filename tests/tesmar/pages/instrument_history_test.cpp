@@ -26,7 +26,8 @@ protected:
     }
 
     testing::MemoryProfile profile;
-    InstrumentsTable table;
+    StepResults results;
+    InstrumentsTable table{results.instruments};
 };
 
 TEST_F(InstrumentHistoryTest, ReadSkipsEmptyKeysAndKeepsKeyOrder) {
@@ -79,17 +80,19 @@ TEST_F(InstrumentHistoryTest, KeysBeyondTheEntriesWrittenKeepTheirValues) {
 }
 
 TEST(InstrumentsTable, NumberedRowsEditsGoToTheMarkedRowOnly) {
-    InstrumentsTable table;
+    StepResults results;
+    InstrumentsTable table{results.instruments};
     EXPECT_EQ(table.Cell(0, 0), " 1");
     EXPECT_EQ(table.Cell(9, 0), "10");
     table.EditCurrentRow(1, "lost");  // no row marked yet
-    for (int row = 0; row < InstrumentsTable::kRows; ++row) {
+    for (int row = 0; row < kInstrumentRows; ++row) {
         EXPECT_EQ(table.Cell(row, 1), "");
     }
     table.SetCurrentRow(4);
     table.EditCurrentRow(1, "Ф");
     table.EditCurrentRow(1, "Ф5");
     EXPECT_EQ(table.Cell(4, 1), "Ф5");
+    EXPECT_EQ(results.instruments[4].name, "Ф5") << "the protocol reads what was typed";
     table.SetCell(2, 0, "x");  // the row number is fixed
     EXPECT_EQ(table.Cell(2, 0), " 3");
     EXPECT_EQ(table.Cell(10, 1), "");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tesmar/measure/tolerance_multiplier.h"
+
 namespace tesmar {
 namespace {
 
@@ -19,9 +21,14 @@ const std::string kCapacitance =
     "Емкость входных цепей была более 200 пФ, что не соответствует установленным "
     "требованиям.\nПоверка не может быть продолжена.";
 
-TEST(IntroPage, PrimaryTightensTolerances) {
-    EXPECT_DOUBLE_EQ(ToleranceMultiplier(kPrimaryVerification), 0.8);
-    EXPECT_DOUBLE_EQ(ToleranceMultiplier(kPeriodicVerification), 1.0);
+TEST(IntroPage, KindChoiceSetsTheToleranceMultiplier) {
+    VerificationRecord record;
+    ChooseKind(record, 1);
+    EXPECT_EQ(record.kind, VerificationKind::Periodic);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 1.0);
+    ChooseKind(record, 0);
+    EXPECT_EQ(record.kind, VerificationKind::Primary);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 0.8);
 }
 
 TEST(ClimateCheck, LimitsAreInclusive) {
@@ -33,23 +40,31 @@ TEST(ClimateCheck, LimitsAreInclusive) {
     for (const auto& c : {Case{"20", "50", true}, Case{"15", "30", true}, Case{"25", "80", true},
                           Case{"14", "50", false}, Case{"26", "50", false}, Case{"20", "29", false},
                           Case{"20", "81", false}, Case{"0", "100", false}}) {
-        const auto outcome = CheckClimate(c.t, c.h);
+        StepResults results;
+        results.temperature = c.t;
+        results.humidity = c.h;
+        results.climateOk = !c.passes;
+        const auto outcome = CheckClimate(results);
         EXPECT_EQ(outcome.verdict, c.passes ? NextVerdict::Pass : NextVerdict::Fail)
             << c.t << " " << c.h;
         EXPECT_EQ(outcome.message, c.passes ? "" : kClimate);
+        EXPECT_EQ(results.climateOk, c.passes);
     }
 }
 
 TEST(InspectionAndStrength, RefusalFailsInspectionSilentlyAndStrengthWithMessage) {
-    EXPECT_EQ(CheckInspection(true).verdict, NextVerdict::Pass);
-    const auto refused = CheckInspection(false);
+    StepResults results;
+    const auto refused = CheckInspection(results);
     EXPECT_EQ(refused.verdict, NextVerdict::Fail);
     EXPECT_EQ(refused.message, "");
+    results.inspectionConfirmed = true;
+    EXPECT_EQ(CheckInspection(results).verdict, NextVerdict::Pass);
 
-    EXPECT_EQ(CheckStrength(true).verdict, NextVerdict::Pass);
-    EXPECT_EQ(CheckStrength(false).message,
+    EXPECT_EQ(CheckStrength(results).message,
               "Электрическая прочность изоляции не соответствует установленным требованиям.\n"
               "Поверка не может быть продолжена. ");
+    results.strengthPassed = true;
+    EXPECT_EQ(CheckStrength(results).verdict, NextVerdict::Pass);
 }
 
 TEST(InsulationCheck, NumbersCheckedFromTheLastRowFirstThenTheLimit) {
@@ -69,10 +84,16 @@ TEST(InsulationCheck, NumbersCheckedFromTheLastRowFirstThenTheLimit) {
         {{"1.99", "5", "5", "5"}, NextVerdict::Fail, kInsulation, -1},
     };
     for (const auto& c : cases) {
-        const auto outcome = CheckInsulation(c.texts);
-        EXPECT_EQ(outcome.verdict, c.verdict) << c.texts[0] << "|" << c.texts[3];
+        SCOPED_TRACE(c.texts[0] + "|" + c.texts[1] + "|" + c.texts[2] + "|" + c.texts[3]);
+        StepResults results;
+        results.insulationResistance = c.texts;
+        results.insulationOk = c.verdict == NextVerdict::Stay;  // a refusal leaves the flag
+        const auto outcome = CheckInsulation(results);
+        EXPECT_EQ(outcome.verdict, c.verdict);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.focusField, c.focus);
+        EXPECT_EQ(results.insulationOk, c.verdict != NextVerdict::Fail);
+        EXPECT_EQ(results.insulationResistance, c.texts) << "texts stay as typed";
     }
 }
 
@@ -113,15 +134,16 @@ TEST(InputCircuitCheck, ResistancesBeforeCapacitancesAndResistanceMessageFirst) 
         {{"0", "500", "500"}, {"0", "0", "0"}, NextVerdict::Fail, kResistance, -1, false, true},
     };
     for (const auto& c : cases) {
-        const auto result = CheckInputCircuits(c.r, c.c);
         SCOPED_TRACE(c.r[0] + "|" + c.r[1] + "|" + c.c[0] + "|" + c.c[2]);
-        EXPECT_EQ(result.outcome.verdict, c.verdict);
-        EXPECT_EQ(result.outcome.message, c.message);
-        EXPECT_EQ(result.outcome.focusField, c.focus);
-        if (c.verdict != NextVerdict::Stay) {
-            EXPECT_EQ(result.resistanceOk, c.resistanceOk);
-            EXPECT_EQ(result.capacitanceOk, c.capacitanceOk);
-        }
+        StepResults results;
+        results.inputResistance = c.r;
+        results.inputCapacitance = c.c;
+        const auto outcome = CheckInputCircuits(results);
+        EXPECT_EQ(outcome.verdict, c.verdict);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.focusField, c.focus);
+        EXPECT_EQ(results.inputResistanceOk, c.resistanceOk);
+        EXPECT_EQ(results.inputCapacitanceOk, c.capacitanceOk);
     }
 }
 
