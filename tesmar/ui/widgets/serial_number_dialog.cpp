@@ -1,0 +1,59 @@
+#include "tesmar/ui/widgets/serial_number_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tesmar {
+
+CSerialNum::CSerialNum(QWidget* parent)
+    : QDialog(parent), field_(new QLineEdit(this)), ok_(nullptr) {
+    setWindowTitle(QStringLiteral("Введите зав. номер регистратора"));
+
+    field_->setObjectName(QStringLiteral("serialNumber"));
+    field_->setText(QString::number(number_));
+    field_->selectAll();
+
+    auto* label = new QLabel(QStringLiteral("Зав.№"), this);
+    label->setBuddy(field_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_->setDefault(true);
+    ok_->setEnabled(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(field_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+
+    connect(field_, &QLineEdit::textChanged, this, &CSerialNum::OnEdited);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    field_->setFocus();
+}
+
+void CSerialNum::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A number confirmed in an earlier activation must be confirmed again by typing.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ok_->setEnabled(false);
+    }
+}
+
+void CSerialNum::OnEdited() {
+    bool whole = false;
+    const int typed = field_->text().trimmed().toInt(&whole);
+    if (whole) {
+        number_ = typed;
+    }
+    // A text that is no whole number keeps the last number but cannot be confirmed.
+    ok_->setEnabled(whole && number_ > 0);
+}
+
+}  // namespace tesmar

@@ -1,0 +1,83 @@
+#include "tesmar/ui/widgets/wizard_page_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "tesmar/ui/widgets/dialog_units.h"
+#include "tesmar/ui/widgets/title_font.h"
+#include "tesmar/ui/widgets/title_underline.h"
+
+namespace tesmar {
+
+namespace {
+
+// The page's whole area in dialog units.
+constexpr int kPageWidth = 358;
+constexpr int kPageHeight = 200;
+
+// Renders the vector picture at the box's size and the screen's pixel ratio, so it stays
+// sharp; a picture that cannot be read leaves the box empty rather than failing the page.
+QPixmap RenderPicture(const QString& resource, QSize size, qreal pixelRatio) {
+    QPixmap pixmap(size * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::white);
+    QSvgRenderer renderer(resource);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geometry,
+                                 QWidget* parent)
+    : QWidget(parent),
+      picture_(new QLabel(this)),
+      title_(new QLabel(title, this)),
+      underline_(new CMyLine(this)),
+      content_(new QVBoxLayout),
+      side_(new QVBoxLayout) {
+    const DialogUnits units(font());
+    setMinimumSize(units.Size(kPageWidth, kPageHeight));
+
+    const QSize pictureSize =
+        units.Size(geometry.pictureSize.width(), geometry.pictureSize.height());
+    picture_->setObjectName(QStringLiteral("picture"));
+    picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picture_->setLineWidth(1);
+    picture_->setPixmap(RenderPicture(geometry.picture, pictureSize, devicePixelRatioF()));
+    const int edge = 2 * picture_->frameWidth();
+    picture_->setFixedSize(pictureSize + QSize(edge, edge));
+
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setWordWrap(true);
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ApplyTitleFont(title_);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(picture_);
+    left->addLayout(side_, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(title_);
+    right->addWidget(underline_);
+    right->addLayout(content_, 1);
+
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(std::max(units.X(geometry.titleLeft - geometry.pictureSize.width()), 0));
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+}
+
+}  // namespace tesmar
