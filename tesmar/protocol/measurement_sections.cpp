@@ -1,0 +1,300 @@
+#include "tesmar/protocol/measurement_sections.h"
+
+#include <string>
+#include <vector>
+
+#include "tesmar/protocol/c_format.h"
+#include "tesmar/protocol/harmonic_levels.h"
+#include "tesmar/protocol/html_symbols.h"
+#include "tesmar/protocol/result_cell.h"
+
+namespace tesmar {
+namespace {
+
+constexpr int kLastFrequencySignal = 13;
+constexpr int kFirstUnbalanceSignal = 12;
+constexpr int kLastDipSignal = kFirstEventSignal + kDipCount - 1;  // 22
+constexpr const char* kBlank = "&nbsp;";
+
+std::string Tolerance(const ValueBase& value) {
+    return ToleranceText(value.Tolerance(), ToleranceStyle::PlusMinus);
+}
+
+void AppendPhaseHeaders(CHtmlText& html, int width, int repeats) {
+    html.BeginRow();
+    for (int i = 0; i < repeats; ++i) {
+        html.AppendCell(width, 1, 1, "Фаза А")
+            .AppendCell(width, 1, 1, "Фаза В")
+            .AppendCell(width, 1, 1, "Фаза С");
+    }
+    html.EndRow();
+}
+
+void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord& record,
+                            const RecordQueries& queries) {
+    protocol.Caption("в процентах");
+    CHtmlText& html = protocol.html;
+    html.BeginTable()
+        .BeginRow()
+        .AppendCell(5, 1, 2, "№ исп. сигнала")
+        .AppendCell(7, 1, 2, "Номинал в РК, В")
+        .AppendCell(27, 3, 1, "Установленное значение отклонения напряжения")
+        .AppendCell(27, 3, 1, "Измеренное значение отклонения напряжения")
+        .AppendCell(9, 1, 2, "Пределы допускаемой абсолютной погрешности измерения")
+        .AppendCell(27, 3, 1, "Абсолютная погрешность регистратора")
+        .EndRow();
+    AppendPhaseHeaders(html, 9, 3);
+    for (const int signal : record.voltageOrder) {
+        const bool tested = queries.SignalTested(signal);
+        html.BeginRow()
+            .AppendCell(5, 1, 1, "%d", signal + 1)
+            .AppendCell(7, 1, 1, "%.03f", kVoltageSignals[signal].nominalVoltageCode / 100.0);
+        for (const auto& phase : record.deviation) {
+            html.AppendCell(9, 1, 1, "%.03f", phase[signal].deviation);
+        }
+        for (const auto& phase : record.deviation) {
+            const Phase& value = phase[signal];
+            const std::string measured =
+                tested ? FormatC("%.03f", value.RoundedError(3) + value.deviation) : kBlank;
+            html.AppendCell(9, 1, 1, "%s", measured.c_str());
+        }
+        html.AppendCell(9, 1, 1, "%s", Tolerance(record.deviation[0][signal]).c_str());
+        for (const auto& phase : record.deviation) {
+            html.AppendCell(9, 1, 1, "%s", tested ? ResultCell(phase[signal]).c_str() : kBlank);
+        }
+        html.EndRow();
+    }
+    html.EndTable();
+    protocol.Conclusion(queries.DeviationGroupPassed());
+}
+
+void AppendFrequency(ProtocolSections& protocol, const VerificationRecord& record,
+                     const RecordQueries& queries) {
+    protocol.html.AppendSpacer();
+    protocol.Heading(
+        "Проверка диапазона и определение абсолютной погрешности регистратора при измерении "
+        "отклонения частоты напряжения переменного тока.");
+    protocol.Caption("в герцах");
+    CHtmlText& html = protocol.html;
+    html.BeginTable()
+        .BeginRow()
+        .AppendCell(8, 1, 1, "№ сигнала")
+        .AppendCell(23, 1, 1, "Установленное значение отклонения частоты")
+        .AppendCell(23, 1, 1, "Измеренное значение отклонения частоты")
+        .AppendCell(23, 1, 1, "Пределы допускаемой абсолютной погрешности измерения")
+        .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
+        .EndRow();
+    for (int signal = 0; signal <= kLastFrequencySignal; ++signal) {
+        const Frequency& value = record.frequency[signal];
+        const bool tested = queries.SignalTested(signal);
+        const std::string measured = tested ? FormatC("%.03f", value.extreme - 50) : kBlank;
+        html.BeginRow()
+            .AppendCell(10, 1, 1, "%d", signal + 1)
+            .AppendCell(20, 1, 1, "%.03f", value.nominal - 50)
+            .AppendCell(20, 1, 1, "%s", measured.c_str())
+            .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
+            .AppendCell(20, 1, 1, "%s", tested ? ResultCell(value).c_str() : kBlank)
+            .EndRow();
+    }
+    html.EndTable();
+    protocol.Conclusion(queries.FrequencyGroupPassed());
+}
+
+// The four value cells of one accumulator; blank when its signal was not tested.
+void AppendValueCells(CHtmlText& html, const ValueBase& value, bool tested) {
+    const std::string measured = tested ? FormatC("%.03f", value.extreme) : kBlank;
+    html.AppendCell(20, 1, 1, "%.03f", value.nominal)
+        .AppendCell(20, 1, 1, "%s", measured.c_str())
+        .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
+        .AppendCell(20, 1, 1, "%s", tested ? ResultCell(value).c_str() : kBlank);
+}
+
+void AppendUnbalance(ProtocolSections& protocol, const VerificationRecord& record,
+                     const RecordQueries& queries) {
+    protocol.html.AppendSpacer();
+    protocol.Heading(
+        "Проверка диапазона и определение погрешности регистратора при измерении коэффициентов "
+        "несимметрии напряжений по нулевой и обратной последовательности.");
+    if (!queries.GroupTested(SignalGroup::Unbalance)) {
+        protocol.NotPerformed();
+        return;
+    }
+    protocol.Caption("в процентах");
+    CHtmlText& html = protocol.html;
+    html.BeginTable()
+        .BeginRow()
+        .AppendCell(10, 1, 1, "№ сигнала")
+        .AppendCell(10, 1, 1, "Проверяемая характеристика")
+        .AppendCell(20, 1, 1, "Установленное значение")
+        .AppendCell(20, 1, 1, "Измеренное значение")
+        .AppendCell(20, 1, 1, "Пределы допускаемой абсолютной погрешности измерения")
+        .AppendCell(20, 1, 1, "Абсолютная погрешность регистратора")
+        .EndRow();
+    for (int signal = kFirstUnbalanceSignal; signal < kVoltageSignalCount; ++signal) {
+        const bool tested = queries.SignalTested(signal);
+        html.BeginRow()
+            .AppendCell(10, 1, 2, "%d", signal + 1)
+            .AppendCell(10, 1, 1, "%s", symbols::kK0u);
+        AppendValueCells(html, record.k0u[signal], tested);
+        html.EndRow().BeginRow().AppendCell(10, 1, 1, "%s", symbols::kK2u);
+        AppendValueCells(html, record.k2u[signal], tested);
+        html.EndRow();
+    }
+    html.EndTable();
+    protocol.Conclusion(queries.UnbalanceGroupPassed());
+}
+
+void AppendHarmonics(ProtocolSections& protocol, const VerificationRecord& record,
+                     const RecordQueries& queries) {
+    protocol.Heading(
+        FormatC("Проверка диапазона и определение погрешности регистратора при "
+                "измерении коэффициентов гармонических составляющих напряжения %s.",
+                symbols::kKun));
+    std::vector<int> tested;
+    for (int signal = 0; signal < kVoltageSignalCount; ++signal) {
+        if (queries.SignalTested(signal)) {
+            tested.push_back(signal);
+        }
+    }
+    for (const double level : kHarmonicLevels) {
+        const HarmonicLevelGroup group = GroupHarmonicLevel(record, level, tested);
+        if (!group.AnyUsed()) {
+            continue;
+        }
+        protocol.Caption("в процентах");
+        CHtmlText& html = protocol.html;
+        html.BeginTable()
+            .BeginRow()
+            .AppendCell(9, 1, 2, "n =")
+            .AppendCell(9, 1, 2, "Установленное значение")
+            .AppendCell(36, 3, 1, "Измеренное значение")
+            .AppendCell(10, 1, 2, "Пределы допускаемой %s погрешности измерения",
+                        HarmonicErrorKind(level))
+            .AppendCell(36, 3, 1, "%s погрешность измерения", HarmonicErrorKindCapitalised(level))
+            .EndRow();
+        AppendPhaseHeaders(html, 12, 2);
+        const bool passed = AppendHarmonicRows(html, group, ToleranceStyle::PlusMinus);
+        html.EndTable();
+        protocol.Conclusion(passed);
+    }
+}
+
+void AppendEventHeader(CHtmlText& html) {
+    html.BeginRow()
+        .AppendCell(10, 1, 1, "№ сигнала")
+        .AppendCell(10, 1, 1, "Характеристика")
+        .AppendCell(20, 1, 1, "Установленное значение")
+        .AppendCell(20, 1, 1, "Измеренное значение")
+        .AppendCell(20, 1, 1, "Пределы допускаемой абсолютной погрешности измерения")
+        .AppendCell(20, 1, 1, "Абсолютная погрешность измерения")
+        .EndRow();
+}
+
+void AppendEventRow(CHtmlText& html, int signal, const char* symbol, const ValueBase& value,
+                    bool tested) {
+    const bool measured = tested && value.count > 0;
+    const std::string extreme = measured ? FormatC("%.03f", value.extreme) : kBlank;
+    const std::string result = !tested           ? kBlank
+                               : value.count > 0 ? ResultCell(value)
+                                                 : Highlighted("Нет данных");
+    html.BeginRow()
+        .AppendCell(10, 1, 1, "%d", signal + 1)
+        .AppendCell(10, 1, 1, "%s", symbol)
+        .AppendCell(20, 1, 1, "%.03f", value.nominal)
+        .AppendCell(20, 1, 1, "%s", extreme.c_str())
+        .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
+        .AppendCell(20, 1, 1, "%s", result.c_str())
+        .EndRow();
+}
+
+enum class EventQuantity { Level, Duration };
+
+// One table of events: their depth or factor, or their duration.
+void AppendEventTable(ProtocolSections& protocol, const VerificationRecord& record,
+                      const RecordQueries& queries, const char* unit, int first, int last,
+                      EventQuantity quantity) {
+    protocol.Caption(unit);
+    CHtmlText& html = protocol.html;
+    html.BeginTable();
+    AppendEventHeader(html);
+    for (int signal = first; signal <= last; ++signal) {
+        const bool dip = signal <= kLastDipSignal;
+        const bool tested = queries.SignalTested(signal);
+        if (quantity == EventQuantity::Level) {
+            AppendEventRow(html, signal, dip ? symbols::kDipDepth : symbols::kOvervoltageFactor,
+                           record.EventLevel(signal), tested);
+        } else {
+            AppendEventRow(html, signal,
+                           dip ? symbols::kDipDuration : symbols::kOvervoltageDuration,
+                           record.EventDuration(signal), tested);
+        }
+    }
+    html.EndTable();
+}
+
+void AppendEvents(ProtocolSections& protocol, const VerificationRecord& record,
+                  const RecordQueries& queries) {
+    protocol.html.AppendSpacer();
+    const bool dipsTested = queries.GroupTested(SignalGroup::Dips);
+    const bool overvoltagesTested = queries.GroupTested(SignalGroup::Overvoltages);
+    if (!dipsTested && !overvoltagesTested) {
+        protocol.Heading(FormatC(
+            "Проверка диапазона и определение абсолютной погрешности регистратора при измерении "
+            "глубины провала напряжения %s, коэффициента временного перенапряжения %s и "
+            "длительности провала напряжения и временного перенапряжения %s/%s",
+            symbols::kDipDepth, symbols::kOvervoltageFactor, symbols::kDipDuration,
+            symbols::kOvervoltageDuration));
+        protocol.NotPerformed();
+        return;
+    }
+    constexpr int kLastEventSignal = kSignalCount - 1;
+    if (dipsTested) {
+        protocol.Heading(
+            FormatC("Проверка диапазона и определение абсолютной погрешности "
+                    "регистратора при измерении глубины провала напряжения %s",
+                    symbols::kDipDepth));
+        AppendEventTable(protocol, record, queries, "в процентах", kFirstEventSignal,
+                         kLastDipSignal, EventQuantity::Level);
+        protocol.Conclusion(queries.DipGroupPassed());
+    }
+    if (overvoltagesTested) {
+        protocol.Heading(
+            FormatC("Проверка диапазона и определение абсолютной погрешности "
+                    "регистратора при измерении коэффициента временного "
+                    "перенапряжения %s",
+                    symbols::kOvervoltageFactor));
+        AppendEventTable(protocol, record, queries, "в отн. ед.", kLastDipSignal + 1,
+                         kLastEventSignal, EventQuantity::Level);
+        protocol.Conclusion(queries.OvervoltageGroupPassed());
+    }
+    protocol.Heading(
+        FormatC("Проверка диапазона и определение абсолютной погрешности "
+                "регистратора при измерении длительности провала напряжения и "
+                "временного перенапряжения %s/%s",
+                symbols::kDipDuration, symbols::kOvervoltageDuration));
+    AppendEventTable(protocol, record, queries, "в мс", kFirstEventSignal, kLastEventSignal,
+                     EventQuantity::Duration);
+    protocol.Conclusion(queries.DurationGroupPassed());
+}
+
+}  // namespace
+
+void AppendMeasurementSections(ProtocolSections& protocol, const VerificationRecord& record,
+                               const RecordQueries& queries) {
+    protocol.Heading(
+        "Проверка диапазона и определение погрешности регистратора при измерении отклонения "
+        "действующего значения напряжения основной частоты.");
+    if (queries.GroupTested(SignalGroup::DeviationAndHarmonics)) {
+        AppendVoltageDeviation(protocol, record, queries);
+        if (queries.GroupTested(SignalGroup::Frequency)) {
+            AppendFrequency(protocol, record, queries);
+        }
+        AppendUnbalance(protocol, record, queries);
+        AppendHarmonics(protocol, record, queries);
+    } else {
+        protocol.NotPerformed();
+    }
+    AppendEvents(protocol, record, queries);
+}
+
+}  // namespace tesmar

@@ -1,0 +1,45 @@
+#include "tesmar/protocol/protocol_writer.h"
+
+#include <system_error>
+
+#include "tesmar/protocol/protocol_file.h"
+#include "tesmar/protocol/windows1251.h"
+
+namespace tesmar {
+
+std::string_view ProtocolStatusText(ProtocolStatus status) {
+    switch (status) {
+        case ProtocolStatus::Written:
+            return "";
+        case ProtocolStatus::WriteFailed:
+            return "Ошибка записи файла протокола";
+    }
+    return "";
+}
+
+ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
+                              const SignalStateSource& states, ProtocolForm form,
+                              const ProtocolEnvironment& environment) {
+    const bool final = form == ProtocolForm::Final;
+    if (final && record.serialNumber == -1) {
+        record.serialNumber = environment.prompts.SerialNumber();
+    }
+    const std::filesystem::path folder = ProtocolFolder(environment.baseFolder);
+    std::error_code alreadyThereOrUnwritable;  // a real problem shows when the file is written
+    std::filesystem::create_directory(folder, alreadyThereOrUnwritable);
+    const LocalTime time = environment.clock.Now();
+    const std::filesystem::path file =
+        folder /
+        (final ? FinalProtocolFileName(record.serialNumber, time) : InterimProtocolFileName());
+
+    const std::string document = ProtocolDocument({record, steps, states}, form, time);
+    if (!ReplaceFileContents(file, HtmlToWindows1251(document))) {
+        return {ProtocolStatus::WriteFailed, file};
+    }
+    if (final) {
+        environment.shell.Open(file);  // a viewer that does not start changes nothing written
+    }
+    return {ProtocolStatus::Written, file};
+}
+
+}  // namespace tesmar

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/core/shell.h"
+#include "tesmar/protocol/protocol_document.h"
+
+namespace tesmar {
+
+enum class ProtocolStatus { Written, WriteFailed };
+
+// The operator's text for a status ("Ошибка записи файла протокола"); empty for success.
+std::string_view ProtocolStatusText(ProtocolStatus status);
+
+// What writing a protocol reaches outside the record.
+struct ProtocolEnvironment {
+    std::filesystem::path baseFolder;  // protocols go to its "Protocol" folder
+    const Clock& clock;                // one moment for the title, the file name and the date
+    OperatorPrompts& prompts;          // asks for the serial number when it is still unknown
+    ShellOpener& shell;                // shows the final protocol once written
+};
+
+struct ProtocolOutcome {
+    ProtocolStatus status;
+    std::filesystem::path file;  // where the protocol was (or would have been) written
+};
+
+// Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
+// the time, then opened). The final protocol asks for the serial number first when it is -1 and
+// keeps the answer in the record. The file is Windows-1251 and replaces one of the same name
+// whole, or is not touched at all when writing fails.
+ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
+                              const SignalStateSource& states, ProtocolForm form,
+                              const ProtocolEnvironment& environment);
+
+}  // namespace tesmar

@@ -1,0 +1,21 @@
+#include "tesmar/protocol/result_cell.h"
+
+#include "tesmar/protocol/c_format.h"
+#include "tesmar/protocol/html_text.h"
+
+namespace tesmar {
+
+std::string ResultCell(const ValueBase& value) {
+    const std::string error = FormatC("%.03f", value.RoundedError(3));
+    return value.Passed() ? error : Highlighted(error);
+}
+
+std::string Highlighted(const std::string& text) {
+    return std::string(kHighlightOpen) + text + std::string(kHighlightClose);
+}
+
+std::string ToleranceText(double tolerance, ToleranceStyle style) {
+    return FormatC(style == ToleranceStyle::PlusMinus ? "± %.03f" : "%.03f", tolerance);
+}
+
+}  // namespace tesmar

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "tesmar/measure/value_base.h"
+
+namespace tesmar {
+
+// The error of an accumulator as its table cell shows it: rounded to 3 decimals, highlighted in
+// yellow when the accumulator does not pass (which includes having no sample at all).
+std::string ResultCell(const ValueBase& value);
+
+// A text highlighted like a failed result, for cells that stand in for a missing result.
+std::string Highlighted(const std::string& text);
+
+// The result dialog shows a tolerance as a plain number, the protocol with "± " in front.
+enum class ToleranceStyle { Plain, PlusMinus };
+std::string ToleranceText(double tolerance, ToleranceStyle style);
+
+}  // namespace tesmar

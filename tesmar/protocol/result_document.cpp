@@ -1,0 +1,212 @@
+#include "tesmar/protocol/result_document.h"
+
+#include "tesmar/protocol/c_format.h"
+#include "tesmar/protocol/harmonic_levels.h"
+#include "tesmar/protocol/html_symbols.h"
+#include "tesmar/protocol/html_text.h"
+#include "tesmar/protocol/result_cell.h"
+
+namespace tesmar {
+namespace {
+
+constexpr int kLastFrequencySignal = 13;
+constexpr int kFirstUnbalanceSignal = 12;
+
+// Tables numbered from 1, each after its caption, consecutive ones apart by a spacer.
+class ResultTables {
+public:
+    CHtmlText& Start(const std::string& title, std::string_view unit) {
+        if (number_ > 1) {
+            html_.AppendSpacer();
+        }
+        html_.AppendTableCaption(number_++, title, unit);
+        return html_.BeginTable();
+    }
+    CHtmlText& Html() { return html_; }
+
+private:
+    CHtmlText html_;
+    int number_ = 1;
+};
+
+void AppendVoltageDeviation(ResultTables& tables, const VerificationRecord& record, int signal) {
+    CHtmlText& html =
+        tables.Start("Отклонение действующего значения напряжения основной частоты", "в процентах");
+    html.BeginRow()
+        .AppendCell(7, 1, 2, "Номинал в РК, В")
+        .AppendCell(27, 3, 1, "Установленное значение отклонения напряжения")
+        .AppendCell(27, 3, 1, "Измеренное значение отклонения напряжения")
+        .AppendCell(9, 1, 2, "Предел допускаемой абсолютной погрешности")
+        .AppendCell(27, 3, 1, "Абсолютная погрешность регистратора")
+        .EndRow()
+        .BeginRow();
+    for (int i = 0; i < 3; ++i) {
+        html.AppendCell(9, 1, 1, "Фаза А")
+            .AppendCell(9, 1, 1, "Фаза В")
+            .AppendCell(9, 1, 1, "Фаза С");
+    }
+    html.EndRow().BeginRow().AppendCell(7, 1, 1, "%.03f",
+                                        kVoltageSignals[signal].nominalVoltageCode / 100.0);
+    for (const auto& phase : record.deviation) {
+        html.AppendCell(9, 1, 1, "%.03f", phase[signal].deviation);
+    }
+    for (const auto& phase : record.deviation) {
+        html.AppendCell(9, 1, 1, "%.03f", phase[signal].RoundedError(3) + phase[signal].deviation);
+    }
+    html.AppendCell(9, 1, 1, "%.03f", record.deviation[0][signal].Tolerance());
+    for (const auto& phase : record.deviation) {
+        html.AppendCell(9, 1, 1, "%s", ResultCell(phase[signal]).c_str());
+    }
+    html.EndRow().EndTable();
+}
+
+void AppendFrequency(ResultTables& tables, const Frequency& frequency) {
+    tables.Start("Отклонение частоты напряжения переменного тока.", "в герцах")
+        .BeginRow()
+        .AppendCell(23, 1, 1, "Установленное значение отклонения частоты")
+        .AppendCell(23, 1, 1, "Измеренное значение отклонения частоты")
+        .AppendCell(23, 1, 1, "Предел допускаемой абсолютной погрешности")
+        .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
+        .EndRow()
+        .BeginRow()
+        .AppendCell(20, 1, 1, "%.03f", frequency.nominal - 50)
+        .AppendCell(20, 1, 1, "%.03f", frequency.extreme - 50)
+        .AppendCell(20, 1, 1, "%.03f", frequency.Tolerance())
+        .AppendCell(20, 1, 1, "%s", ResultCell(frequency).c_str())
+        .EndRow()
+        .EndTable();
+}
+
+void AppendUnbalanceRow(CHtmlText& html, const char* symbol, const ValueBase& value) {
+    html.BeginRow()
+        .AppendCell(10, 1, 1, "%s", symbol)
+        .AppendCell(20, 1, 1, "%.03f", value.nominal)
+        .AppendCell(20, 1, 1, "%.03f", value.extreme)
+        .AppendCell(20, 1, 1, "%.03f", value.Tolerance())
+        .AppendCell(20, 1, 1, "%s", ResultCell(value).c_str())
+        .EndRow();
+}
+
+void AppendUnbalance(ResultTables& tables, const VerificationRecord& record, int signal) {
+    CHtmlText& html = tables.Start(
+        "Коэффициенты несимметрии напряжений по нулевой и обратной последовательности.",
+        "в процентах");
+    html.BeginRow()
+        .AppendCell(10, 1, 1, "Проверяемая характеристика")
+        .AppendCell(20, 1, 1, "Установленное значение")
+        .AppendCell(20, 1, 1, "Измеренное значение")
+        .AppendCell(20, 1, 1, "Предел допускаемой абсолютной погрешности")
+        .AppendCell(20, 1, 1, "Абсолютная погрешность регистратора")
+        .EndRow();
+    AppendUnbalanceRow(html, symbols::kK0u, record.k0u[signal]);
+    AppendUnbalanceRow(html, symbols::kK2u, record.k2u[signal]);
+    html.EndTable();
+}
+
+void AppendHarmonics(ResultTables& tables, const VerificationRecord& record, int signal) {
+    const int signals[] = {signal};
+    for (const double level : kHarmonicLevels) {
+        const HarmonicLevelGroup group = GroupHarmonicLevel(record, level, signals);
+        if (!group.AnyUsed()) {
+            continue;
+        }
+        CHtmlText& html = tables.Start(
+            FormatC("Проверка диапазона и определение допускаемой %s погрешности измерения "
+                    "коэффициентов гармонических составляющих напряжения %s",
+                    HarmonicErrorKind(level), symbols::kKun),
+            "в процентах");
+        html.BeginRow()
+            .AppendCell(9, 1, 2, "n =")
+            .AppendCell(9, 1, 2, "Установленное значение")
+            .AppendCell(36, 3, 1, "Измеренное значение")
+            .AppendCell(10, 1, 2, "Допускаемая %s погрешность", HarmonicErrorKind(level))
+            .AppendCell(36, 3, 1, "%s погрешность измерения", HarmonicErrorKindCapitalised(level))
+            .EndRow()
+            .BeginRow();
+        for (int i = 0; i < 2; ++i) {
+            html.AppendCell(12, 1, 1, "Фаза А")
+                .AppendCell(12, 1, 1, "Фаза В")
+                .AppendCell(12, 1, 1, "Фаза С");
+        }
+        html.EndRow();
+        AppendHarmonicRows(html, group, ToleranceStyle::Plain);
+        html.EndTable();
+    }
+}
+
+// The depth and duration tables word their missing-data texts differently (`noData`).
+void AppendEventRow(CHtmlText& html, const char* symbol, const ValueBase& value,
+                    const char* noData) {
+    html.BeginRow().AppendCell(10, 1, 1, "%s", symbol).AppendCell(20, 1, 1, "%.03f", value.nominal);
+    if (value.count > 0) {
+        html.AppendCell(20, 1, 1, "%.03f", value.extreme);
+    } else {
+        html.AppendCell(20, 1, 1, "&nbsp;");
+    }
+    html.AppendCell(20, 1, 1, "%.03f", value.Tolerance());
+    const std::string result = value.count > 0 ? ResultCell(value) : Highlighted(noData);
+    html.AppendCell(20, 1, 1, "%s", result.c_str()).EndRow();
+}
+
+void AppendEventHeader(CHtmlText& html) {
+    html.BeginRow()
+        .AppendCell(10, 1, 1, "Характеристика")
+        .AppendCell(20, 1, 1, "Установленное значение")
+        .AppendCell(20, 1, 1, "Измеренное значение")
+        .AppendCell(20, 1, 1, "Предел допускаемой абсолютной погрешности")
+        .AppendCell(20, 1, 1, "Абсолютная погрешность измерения")
+        .EndRow();
+}
+
+void AppendEvent(ResultTables& tables, const VerificationRecord& record, int signal) {
+    const bool dip = kEventSignals[signal - kFirstEventSignal].kind == EventKind::Dip;
+    CHtmlText& level =
+        dip ? tables.Start(std::string("Проверка диапазона и определение абсолютной погрешности "
+                                       "регистратора при измерении глубины провала напряжения ") +
+                               symbols::kDipDepth,
+                           "в процентах")
+            : tables.Start(FormatC("Проверка диапазона и определение абсолютной погрешности "
+                                   "регистратора при измерении коэффициента временного "
+                                   "перенапряжения %s",
+                                   symbols::kOvervoltageFactor),
+                           "");
+    AppendEventHeader(level);
+    AppendEventRow(level, dip ? symbols::kDipDepth : symbols::kOvervoltageFactor,
+                   record.EventLevel(signal), "Нет даных");
+    level.EndTable();
+
+    CHtmlText& duration =
+        tables.Start(FormatC("Проверка диапазона и определение абсолютной погрешности "
+                             "регистратора при измерении длительности %s",
+                             dip ? "провала напряжения " : "временного перенапряжения "),
+                     "в мс");
+    AppendEventHeader(duration);
+    AppendEventRow(duration, dip ? symbols::kDipDuration : symbols::kOvervoltageDuration,
+                   record.EventDuration(signal), "Нет данных");
+    duration.EndTable();
+}
+
+}  // namespace
+
+std::string ResultTitle(int signal) {
+    return FormatC("Сигнал №%d", signal + 1);
+}
+
+std::string ResultDocument(const VerificationRecord& record, int signal) {
+    ResultTables tables;
+    if (signal >= 0 && signal < kVoltageSignalCount) {
+        AppendVoltageDeviation(tables, record, signal);
+        if (signal <= kLastFrequencySignal) {
+            AppendFrequency(tables, record.frequency[signal]);
+        }
+        if (signal >= kFirstUnbalanceSignal) {
+            AppendUnbalance(tables, record, signal);
+        }
+        AppendHarmonics(tables, record, signal);
+    } else if (signal >= kFirstEventSignal && signal < kSignalCount) {
+        AppendEvent(tables, record, signal);
+    }
+    return tables.Html().Text();
+}
+
+}  // namespace tesmar
