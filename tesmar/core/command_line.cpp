@@ -7,6 +7,8 @@ namespace tesmar {
 
 namespace {
 
+constexpr std::int32_t kSimulatedSerialNumber = 9;
+
 std::string Lowercase(std::string text) {
     std::ranges::transform(text, text.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -29,6 +31,14 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     return options;
+}
+
+void ApplyOptions(const CommandLineOptions& options, VerificationRecord& record) {
+    record.debug = options.debug;
+    record.simulator = options.imitator;
+    if (options.imitator) {
+        record.serialNumber = kSimulatedSerialNumber;
+    }
 }
 
 }  // namespace tesmar

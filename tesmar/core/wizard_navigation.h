@@ -8,7 +8,7 @@
 namespace tesmar {
 
 // Wizard indices of the thirteen pages, in wizard order (step 4 stands before step 5).
-enum WizardPage : int {
+enum WizardIndex : int {
     kIntroPage = 0,
     kClimatePage = 1,
     kInspectionPage = 2,

@@ -1,17 +1,22 @@
 #include "tesmar/pages/completion.h"
 
+#include <string>
+
 namespace tesmar {
 
-bool FinishVerification(bool outputProtocol, const std::function<bool()>& writeFinalProtocol,
+bool FinishVerification(bool outputProtocol,
+                        const std::function<ProtocolStatus()>& writeFinalProtocol,
                         OperatorPrompts& prompts) {
     if (!outputProtocol) {
         return false;
     }
-    while (!writeFinalProtocol()) {
-        if (prompts.Message(kProtocolWriteFailed, MessageIcon::Warning,
+    ProtocolStatus status = writeFinalProtocol();
+    while (status != ProtocolStatus::Written) {
+        if (prompts.Message(std::string(ProtocolStatusText(status)), MessageIcon::Warning,
                             MessageButtons::RetryCancel) != Answer::Retry) {
             return false;
         }
+        status = writeFinalProtocol();
     }
     return true;
 }

@@ -33,5 +33,18 @@ TEST(CommandLine, FlagsAnyPrefixAnyCaseOthersIgnored) {
     }
 }
 
+TEST(CommandLine, OptionsReachTheRecordAndTheSimulatorIsRecorderNine) {
+    VerificationRecord record;
+    ApplyOptions({.debug = true, .imitator = false}, record);
+    EXPECT_TRUE(record.debug);
+    EXPECT_FALSE(record.simulator);
+    EXPECT_EQ(record.serialNumber, -1);
+
+    ApplyOptions({.debug = false, .imitator = true}, record);
+    EXPECT_FALSE(record.debug);
+    EXPECT_TRUE(record.simulator);
+    EXPECT_EQ(record.serialNumber, 9);
+}
+
 }  // namespace
 }  // namespace tesmar

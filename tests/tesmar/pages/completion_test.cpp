@@ -25,8 +25,10 @@ TEST(FinishVerification, WritesOnlyWhenAskedAndRetriesUntilWrittenOrCancelled) {
         testing::ScriptedPrompts prompts;
         prompts.answers.assign(c.answers.begin(), c.answers.end());
         int writes = 0;
-        const bool written = FinishVerification(
-            c.output, [&] { return ++writes > c.failures; }, prompts);
+        const auto write = [&] {
+            return ++writes > c.failures ? ProtocolStatus::Written : ProtocolStatus::WriteFailed;
+        };
+        const bool written = FinishVerification(c.output, write, prompts);
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(writes, c.writes);
         ASSERT_EQ(prompts.shown.size(), c.answers.size());

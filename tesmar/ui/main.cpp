@@ -1,0 +1,42 @@
+#include <QApplication>
+#include <QDir>
+#include <string>
+#include <vector>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/command_line.h"
+#include "tesmar/ui/offline_recorder_session.h"
+#include "tesmar/ui/tesmar_sheet.h"
+#include "tesmar/ui/widgets/desktop_shell_opener.h"
+#include "tesmar/ui/widgets/qt_operator_prompts.h"
+#include "tesmar/ui/widgets/settings_profile.h"
+
+int main(int argc, char** argv) {
+    using namespace tesmar;
+    // Qt takes its own options (-platform, -style, ...) off the command line first.
+    QApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : application.arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+
+    VerificationRecord record;
+    ApplyOptions(ParseCommandLine(arguments), record);
+
+    StepResults results;
+    SettingsProfile profile;
+    QtOperatorPrompts prompts;
+    SystemClock clock;
+    DesktopShellOpener shell;
+    OfflineRecorderSession recorder;
+    WizardContext context{
+        record,   results,
+        prompts,  profile,
+        recorder, ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
+
+    // The wizard is the program's one window; whatever way it ends, the program ends.
+    CTesmarSheet sheet(context);
+    prompts.SetOwner(&sheet);
+    sheet.Run();
+    return 0;
+}
