@@ -34,6 +34,7 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       finish_(new QPushButton(QStringLiteral("Готово"), this)),
       cancel_(new QPushButton(QStringLiteral("Отмена"), this)) {
     setSizeGripEnabled(false);
+    context_.pageStates = this;
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
