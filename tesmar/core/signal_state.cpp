@@ -17,11 +17,10 @@ bool SignalStateTable::WindowExists(SignalPage page) const {
 }
 
 SignalState SignalStateTable::ItemState(SignalPage page, int item) const {
-    const int signal = SignalAt(page, item);
-    if (signal < 0 || signal >= kSignalCount) {
+    if (item < 0 || item >= ItemCountOn(page)) {
         return SignalState::NotTested;
     }
-    return states_[signal];
+    return states_[SignalAt(page, item)];
 }
 
 }  // namespace tesmar

@@ -32,6 +32,18 @@ int SignalAt(SignalPage page, int item) {
     return item;
 }
 
+int ItemCountOn(SignalPage page) {
+    switch (page) {
+        case SignalPage::Triangle:
+            return kFirstStarSignal;
+        case SignalPage::Star:
+            return kFirstEventSignal - kFirstStarSignal;
+        case SignalPage::Dips:
+            return kEventSignalCount;
+    }
+    return 0;
+}
+
 std::string SignalLabel(int signal) {
     char text[32];
     std::snprintf(text, sizeof text, "Сигнал %d", signal + 1);

@@ -34,6 +34,8 @@ struct SignalPlace {
 SignalPlace PlaceOfSignal(int signal);
 // The signal index of list item `item` of `page`.
 int SignalAt(SignalPage page, int item);
+// How many list items (signals) the page has: 6, 12 and 8.
+int ItemCountOn(SignalPage page);
 
 // The list item text, "Сигнал N" with N = signal index + 1.
 std::string SignalLabel(int signal);
@@ -85,6 +87,43 @@ inline constexpr std::array<VoltageSignal, kVoltageSignalCount> kVoltageSignals 
     }};
 }();
 
+// What the operator sets on the calibrator for signals 0..17: phase voltages (for the triangle
+// signals, the line voltage divided by the square root of 3, to two decimals) and phase angles.
+struct CalibratorSetting {
+    std::array<double, kPhaseCount> voltage;  // V, phases A, B, C
+    std::array<double, kPhaseCount> angle;    // degrees
+};
+
+namespace programme_detail {
+inline constexpr std::array<double, kPhaseCount> kSymmetricAngles = {0, -120, 120};
+}  // namespace programme_detail
+
+// The unbalanced signals 12..17 get the angles that give their nominal unbalance factors.
+inline constexpr std::array<CalibratorSetting, kVoltageSignalCount> kCalibratorSettings = [] {
+    using programme_detail::All;
+    constexpr auto kSym = programme_detail::kSymmetricAngles;
+    return std::array<CalibratorSetting, kVoltageSignalCount>{{
+        {All(57.74), kSym},
+        {All(75.06), kSym},
+        {All(40.41), kSym},
+        {All(230.94), kSym},
+        {All(300.22), kSym},
+        {All(161.66), kSym},
+        {All(45), kSym},
+        {All(58.5), kSym},
+        {All(31.5), kSym},
+        {All(57.74), kSym},
+        {All(75.06), kSym},
+        {All(40.41), kSym},
+        {All(230), {0, -125.4, 114.6}},
+        {All(161), {0, -130, 124}},
+        {All(220), {0, -102.5, 137.5}},
+        {All(286), {0, -94.57, 120}},
+        {All(154), {0, -120, 86.44}},
+        {{220, 154, 286}, {0, -156.11, 131.534}},
+    }};
+}();
+
 // Nominal harmonic voltage factor KU(n), %, per pattern (row) and order n (column n - 2).
 using HarmonicPattern = std::array<double, kHarmonicOrderCount>;
 inline constexpr std::array<HarmonicPattern, kHarmonicPatternCount> kHarmonicPatterns = [] {
@@ -119,8 +158,9 @@ inline constexpr std::array<HarmonicPattern, kHarmonicPatternCount> kHarmonicPat
 
 // The distinct nominal harmonic factors of the programme, ascending; the result dialog and the
 // protocol group a signal's orders by these levels.
-inline constexpr std::array<double, 11> kHarmonicLevels = {0,   0.05, 0.1, 0.3,  0.6, 0.95,
-                                                           1.0, 5,    10,  20.0, 30};
+inline constexpr std::array<double, 11> kHarmonicLevels = {
+    0, 0.05, 0.1, 0.3, 0.6, 0.95, 1, 5, 10, 20, 30,
+};
 
 // Nominal KU(n) of signal 0..17 for order 2..40; phases A, B and C share it.
 double NominalHarmonicFactor(int signal, int order);

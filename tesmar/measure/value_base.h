@@ -21,7 +21,7 @@ struct ValueBase {
     virtual void AccumulateAbsolute(double x);
     virtual void AccumulateRelative(double x);
 
-    // The only way a measurement enters: accumulates in the class's unit and counts it.
+    // How the pages add a measurement: accumulates in the class's unit and counts it.
     void AddSample(double x);
     // Signed: absolute units, or percent of `nominal` for relative classes.
     double Error() const;

@@ -55,7 +55,7 @@ void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord
         for (const auto& phase : record.deviation) {
             const Phase& value = phase[signal];
             const std::string measured =
-                tested ? FormatC("%.03f", value.RoundedError(3) + value.deviation) : kBlank;
+                tested ? FormatC("%.03f", ShownError(value) + value.deviation) : kBlank;
             html.AppendCell(9, 1, 1, "%s", measured.c_str());
         }
         html.AppendCell(9, 1, 1, "%s", Tolerance(record.deviation[0][signal]).c_str());

@@ -5,8 +5,13 @@
 
 namespace tesmar {
 
+double ShownError(const ValueBase& value) {
+    const double error = value.RoundedError(3);
+    return error == 0 ? 0.0 : error;
+}
+
 std::string ResultCell(const ValueBase& value) {
-    const std::string error = FormatC("%.03f", value.RoundedError(3));
+    const std::string error = FormatC("%.03f", ShownError(value));
     return value.Passed() ? error : Highlighted(error);
 }
 

@@ -6,6 +6,10 @@
 
 namespace tesmar {
 
+// The error as the tables print it: rounded to 3 decimals, and a zero is always "0.000", never
+// the "-0.000" that rounding a small negative error would otherwise print.
+double ShownError(const ValueBase& value);
+
 // The error of an accumulator as its table cell shows it: rounded to 3 decimals, highlighted in
 // yellow when the accumulator does not pass (which includes having no sample at all).
 std::string ResultCell(const ValueBase& value);

@@ -51,7 +51,7 @@ void AppendVoltageDeviation(ResultTables& tables, const VerificationRecord& reco
         html.AppendCell(9, 1, 1, "%.03f", phase[signal].deviation);
     }
     for (const auto& phase : record.deviation) {
-        html.AppendCell(9, 1, 1, "%.03f", phase[signal].RoundedError(3) + phase[signal].deviation);
+        html.AppendCell(9, 1, 1, "%.03f", ShownError(phase[signal]) + phase[signal].deviation);
     }
     html.AppendCell(9, 1, 1, "%.03f", record.deviation[0][signal].Tolerance());
     for (const auto& phase : record.deviation) {

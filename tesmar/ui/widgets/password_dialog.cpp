@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tesmar/ui/widgets/dialog_units.h"
 #include "tesmar/ui/widgets/password_value.h"
 
 namespace tesmar {
@@ -29,6 +30,8 @@ QString AsciiDigits(const QString& text) {
 
 CPassword::CPassword(QWidget* parent) : QDialog(parent), field_(new QLineEdit(this)), ok_(nullptr) {
     setWindowTitle(QStringLiteral("Введите пароль (8 цифр)"));
+    // Wide enough for the caption and the text whatever the desktop font.
+    setMinimumWidth(DialogUnits(font()).X(160));
 
     field_->setObjectName(QStringLiteral("password"));
     field_->setEchoMode(QLineEdit::Password);

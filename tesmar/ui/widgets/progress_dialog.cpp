@@ -7,11 +7,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "tesmar/ui/widgets/dialog_units.h"
+
 namespace tesmar {
 
 CProcess::CProcess(const QString& text, int duration, QWidget* parent)
     : QDialog(parent), duration_(std::max(duration, 0)), bar_(new QProgressBar(this)) {
     setWindowTitle(QStringLiteral("Поверка"));
+    // Wide enough for the caption and the text whatever the desktop font.
+    setMinimumWidth(DialogUnits(font()).X(200));
 
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("text"));

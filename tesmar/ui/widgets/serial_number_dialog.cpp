@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tesmar/ui/widgets/dialog_units.h"
+
 namespace tesmar {
 
 CSerialNum::CSerialNum(QWidget* parent)
     : QDialog(parent), field_(new QLineEdit(this)), ok_(nullptr) {
     setWindowTitle(QStringLiteral("Введите зав. номер регистратора"));
+    // Wide enough for the caption and the text whatever the desktop font.
+    setMinimumWidth(DialogUnits(font()).X(160));
 
     field_->setObjectName(QStringLiteral("serialNumber"));
     field_->setText(QString::number(number_));

@@ -21,11 +21,15 @@ constexpr int kPageWidth = 358;
 constexpr int kPageHeight = 200;
 
 // Renders the vector picture at the box's size and the screen's pixel ratio, so it stays
-// sharp; a picture that cannot be read leaves the box empty rather than failing the page.
+// sharp; a page without a picture, or one that cannot be read, shows an empty box rather than
+// failing.
 QPixmap RenderPicture(const QString& resource, QSize size, qreal pixelRatio) {
     QPixmap pixmap(size * pixelRatio);
     pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::white);
+    if (resource.isEmpty()) {
+        return pixmap;
+    }
     QSvgRenderer renderer(resource);
     if (renderer.isValid()) {
         QPainter painter(&pixmap);
@@ -63,7 +67,7 @@ WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geome
 
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(picture_);
+    left->addWidget(picture_, 0, Qt::AlignLeft | Qt::AlignTop);
     left->addLayout(side_, 1);
 
     auto* right = new QVBoxLayout;

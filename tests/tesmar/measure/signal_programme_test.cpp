@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <set>
 #include <vector>
+
+#include "tesmar/measure/round_to.h"
 
 namespace tesmar {
 namespace {
@@ -60,6 +64,39 @@ TEST(VoltageSignals, RelativeNominalsAreNeverZero) {
         for (double u : s.voltage) {
             EXPECT_GT(u, 0);
         }
+    }
+}
+
+TEST(CalibratorSettings, GiveTheNominalVoltagesPhaseByPhase) {
+    for (int s = 0; s < kVoltageSignalCount; ++s) {
+        // Triangle signals are judged on line voltages, the calibrator is set in phase voltages.
+        const double toPhase = PlaceOfSignal(s).page == SignalPage::Triangle ? std::sqrt(3.0) : 1;
+        for (int p = 0; p < kPhaseCount; ++p) {
+            EXPECT_DOUBLE_EQ(kCalibratorSettings[s].voltage[p],
+                             RoundTo(kVoltageSignals[s].voltage[p] / toPhase, 2))
+                << "signal " << s << " phase " << p;
+        }
+    }
+}
+
+TEST(CalibratorSettings, GiveTheNominalUnbalanceFactors) {
+    using Phasor = std::complex<double>;
+    const double pi = std::acos(-1.0);
+    const Phasor a = std::polar(1.0, 2 * pi / 3);
+    for (int s = 0; s < kVoltageSignalCount; ++s) {
+        const CalibratorSetting& set = kCalibratorSettings[s];
+        std::array<Phasor, kPhaseCount> u;
+        for (int p = 0; p < kPhaseCount; ++p) {
+            u[p] = std::polar(set.voltage[p], set.angle[p] * pi / 180);
+        }
+        const Phasor zero = (u[0] + u[1] + u[2]) / 3.0;
+        const Phasor positive = (u[0] + a * u[1] + a * a * u[2]) / 3.0;
+        const Phasor negative = (u[0] + a * a * u[1] + a * u[2]) / 3.0;
+        // Far inside the 0.24-point tolerance of a primary verification.
+        EXPECT_NEAR(std::abs(zero) / std::abs(positive) * 100, kVoltageSignals[s].k0u, 0.005)
+            << "signal " << s;
+        EXPECT_NEAR(std::abs(negative) / std::abs(positive) * 100, kVoltageSignals[s].k2u, 0.005)
+            << "signal " << s;
     }
 }
 
@@ -161,7 +198,11 @@ TEST(SignalPlaces, SplitTheSignalsOverThreePagesAndBack) {
     for (int s = 0; s < kSignalCount; ++s) {
         const SignalPlace place = PlaceOfSignal(s);
         EXPECT_EQ(SignalAt(place.page, place.item), s);
+        EXPECT_LT(place.item, ItemCountOn(place.page));
     }
+    EXPECT_EQ(ItemCountOn(SignalPage::Triangle) + ItemCountOn(SignalPage::Star) +
+                  ItemCountOn(SignalPage::Dips),
+              kSignalCount);
 }
 
 TEST(SignalTexts, LabelsCountFromOneAndDescriptionsFrom300) {

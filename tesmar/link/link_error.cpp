@@ -1,0 +1,42 @@
+#include "tesmar/link/link_error.h"
+
+namespace tesmar {
+
+std::string LinkErrorText(const LinkError& error) {
+    switch (error.code) {
+        case LinkErrorCode::None:
+            return "";
+        case LinkErrorCode::PortNotOpen:
+            return "Порт не открыт";
+        case LinkErrorCode::Timeout:
+            return "Таймаут приема пакета";
+        case LinkErrorCode::ChecksumError:
+            return "Ошибка контрольной суммы пакета";
+        case LinkErrorCode::WrongReply:
+            return "Неверный ответ устройства";
+        case LinkErrorCode::Exception:
+            return "Modbus: Exeption " + std::to_string(error.number);
+        case LinkErrorCode::BadLineSettings:
+            return "Неверные параметры порта: \"" + error.detail +
+                   "\" (ожидается ПОРТ,СКОРОСТЬ,N|E|O,7|8,1|2)";
+        case LinkErrorCode::PortOpenFailed:
+            return "Не удалось открыть порт " + error.detail + ": " + error.reason;
+        case LinkErrorCode::LineSetupFailed:
+            return "Порт " + error.detail + " не принимает параметры: " + error.reason;
+        case LinkErrorCode::LineIoFailed:
+            return "Ошибка обмена через порт: " + error.reason;
+        case LinkErrorCode::BadAddress:
+            return "Неверный Modbus адрес: " + std::to_string(error.number) +
+                   " (допустимо от 1 до 255)";
+        case LinkErrorCode::BadCount:
+            return "Неверное количество регистров: " + std::to_string(error.number) +
+                   " (допустимо от 1 до " + std::to_string(error.limit) + ")";
+        case LinkErrorCode::BadFunctionCode:
+            return "Неизвестный код функции: " + std::to_string(error.number);
+        case LinkErrorCode::BadRegister:
+            return "Неверный адрес регистра или блока: " + std::to_string(error.number);
+    }
+    return "";
+}
+
+}  // namespace tesmar

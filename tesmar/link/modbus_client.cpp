@@ -1,0 +1,339 @@
+#include "tesmar/link/modbus_client.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "tesmar/link/serial_line.h"
+#include "tesmar/link/server_calls.h"
+
+namespace tesmar {
+namespace {
+
+constexpr int kMinAddress = 1;  // 0 is broadcast, which no recorder answers
+constexpr int kMaxAddress = 255;
+constexpr long kMaxRegister = 0xFFFF;
+
+std::unique_ptr<Transport> OpenSerialLine(const LineSettings& settings, LinkError& error,
+                                          std::vector<std::string>& warnings) {
+    auto opened = SerialLine::Open(settings);
+    error = opened.error;
+    warnings = std::move(opened.warnings);
+    return std::move(opened.line);
+}
+
+LinkError Error(LinkErrorCode code, long number = 0, long limit = 0) {
+    return {code, number, limit, {}, {}};
+}
+
+// Registers travel as 16 bits; a written element keeps its low half (two's complement).
+std::vector<std::uint16_t> Words(const RegisterArray& values, int count) {
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<std::uint16_t>(values.Get(i));
+    }
+    return words;
+}
+
+void Store(const std::vector<std::uint16_t>& words, RegisterArray& values) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        values.Set(i, words[i]);
+    }
+}
+
+}  // namespace
+
+ModbusClient::ModbusClient(Clock& clock, std::ostream& trace)
+    : ModbusClient(clock, OpenSerialLine, trace) {}
+
+ModbusClient::ModbusClient(Clock& clock, TransportOpener opener, std::ostream& trace)
+    : clock_(clock), opener_(std::move(opener)), trace_(trace) {}
+
+int ModbusClient::OpenPort(const std::string& settings) {
+    const auto parsed = ParseLineSettings(settings);
+    if (!parsed) {
+        return Fail({LinkErrorCode::BadLineSettings, 0, 0, settings, {}});
+    }
+    transport_.reset();  // a reopened port must be free before it is opened again
+    framing_.reset();
+    LinkError error;
+    warnings_.clear();
+    transport_ = opener_(*parsed, error, warnings_);
+    if (!transport_) {
+        return Fail(error);
+    }
+    framing_ = MakeFraming(parsed->dataBits == 7 ? FramingKind::Ascii : FramingKind::Rtu,
+                           PduDirection::Reply);
+    if (traceLevel_ >= kTraceFrames) {
+        for (const auto& w : warnings_) {
+            trace_ << "Modbus: " << w << '\n';
+        }
+    }
+    lastError_ = {};
+    return 1;
+}
+
+int ModbusClient::ReadRegisters(int address, int reg, int count, RegisterArray& values) {
+    return ReadCall(address, *ModbusFunctionFor(ServerCall::RegisterRead), reg, count, values);
+}
+
+int ModbusClient::RegisterRequest(int address, int code, int reg, int count,
+                                  RegisterArray& values) {
+    if (!Ready(address)) {
+        return 0;
+    }
+    const auto function = ModbusFunctionFor(ServerCall::RegisterRequest, code);
+    if (!function) {
+        return Fail(Error(LinkErrorCode::BadFunctionCode, code));
+    }
+    if (*function == kFunctionReadWriteRegisters) {
+        return WriteReadCall(address, reg, count, values);
+    }
+    return ReadCall(address, *function, reg, count, values);
+}
+
+int ModbusClient::BlockRequest(int address, int code, int block, int offset, int count,
+                               RegisterArray& values) {
+    if (!Ready(address)) {
+        return 0;
+    }
+    const auto function = ModbusFunctionFor(ServerCall::BlockRequest, code);
+    if (!function) {
+        return Fail(Error(LinkErrorCode::BadFunctionCode, code));
+    }
+    if (block < 0) {
+        return Fail(Error(LinkErrorCode::BadRegister, block));
+    }
+    if (offset < 0 || offset > kMaxRegister) {
+        return Fail(Error(LinkErrorCode::BadRegister, offset));
+    }
+    if (*function == kFunctionWriteBlock) {
+        return WriteBlockCall(address, block, offset, count, values);
+    }
+    return ReadBlockCall(address, block, offset, count, values);
+}
+
+int ModbusClient::Identify(int address, Identification& values) {
+    if (!Ready(address)) {
+        return 0;
+    }
+    ModbusReply reply;
+    if (!Transact(address, ReportServerIdRequest{}, reply)) {
+        return 0;
+    }
+    const auto* id = std::get_if<ServerIdReply>(&reply);
+    if (!id) {
+        return Fail(Error(LinkErrorCode::WrongReply));
+    }
+    values[0] = id->value1;
+    for (std::size_t i = 0; i < id->values.size(); ++i) {
+        values[i + 1] = static_cast<std::int32_t>(id->values[i]);
+    }
+    return 1;
+}
+
+int ModbusClient::ReadCall(int address, std::uint8_t function, int reg, int count,
+                           RegisterArray& values) {
+    if (!Ready(address) || !CountFits(count, kMaxReadRegisters, values)) {
+        return 0;
+    }
+    if (reg < 0 || reg > kMaxRegister) {
+        return Fail(Error(LinkErrorCode::BadRegister, reg));
+    }
+    const ReadRegistersRequest request{function, static_cast<std::uint16_t>(reg),
+                                       static_cast<std::uint16_t>(count)};
+    ModbusReply reply;
+    if (!Transact(address, request, reply)) {
+        return 0;
+    }
+    const auto* r = std::get_if<RegistersReply>(&reply);
+    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
+        return Fail(Error(LinkErrorCode::WrongReply));
+    }
+    Store(r->values, values);
+    return 1;
+}
+
+int ModbusClient::WriteReadCall(int address, int reg, int count, RegisterArray& values) {
+    if (!CountFits(count, kMaxReadWriteRegisters, values)) {
+        return 0;
+    }
+    if (reg < 0 || reg > kMaxRegister) {
+        return Fail(Error(LinkErrorCode::BadRegister, reg));
+    }
+    const auto start = static_cast<std::uint16_t>(reg);
+    const ReadWriteRegistersRequest request{start, static_cast<std::uint16_t>(count), start,
+                                            Words(values, count)};
+    ModbusReply reply;
+    if (!Transact(address, request, reply)) {
+        return 0;
+    }
+    const auto* r = std::get_if<RegistersReply>(&reply);
+    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
+        return Fail(Error(LinkErrorCode::WrongReply));
+    }
+    Store(r->values, values);
+    return 1;
+}
+
+int ModbusClient::WriteBlockCall(int address, int block, int offset, int count,
+                                 RegisterArray& values) {
+    if (!CountFits(count, kMaxBlockWrite, values)) {
+        return 0;
+    }
+    const WriteBlockRequest request{static_cast<std::uint32_t>(block),
+                                    static_cast<std::uint16_t>(offset), Words(values, count)};
+    ModbusReply reply;
+    if (!Transact(address, request, reply)) {
+        return 0;
+    }
+    const WriteBlockReply echo{request.block, request.offset, static_cast<std::uint8_t>(count)};
+    const auto* r = std::get_if<WriteBlockReply>(&reply);
+    if (!r || *r != echo) {
+        return Fail(Error(LinkErrorCode::WrongReply));
+    }
+    return 1;
+}
+
+int ModbusClient::ReadBlockCall(int address, int block, int offset, int count,
+                                RegisterArray& values) {
+    if (!CountFits(count, kMaxBlockRead, values)) {
+        return 0;
+    }
+    const ReadBlockRequest request{static_cast<std::uint32_t>(block),
+                                   static_cast<std::uint16_t>(offset),
+                                   static_cast<std::uint8_t>(count)};
+    ModbusReply reply;
+    if (!Transact(address, request, reply)) {
+        return 0;
+    }
+    const auto* r = std::get_if<ReadBlockReply>(&reply);
+    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
+        return Fail(Error(LinkErrorCode::WrongReply));
+    }
+    Store(r->values, values);
+    return 1;
+}
+
+bool ModbusClient::Ready(int address) {
+    if (!transport_) {
+        Fail(Error(LinkErrorCode::PortNotOpen));
+        return false;
+    }
+    if (address < kMinAddress || address > kMaxAddress) {
+        Fail(Error(LinkErrorCode::BadAddress, address));
+        return false;
+    }
+    return true;
+}
+
+bool ModbusClient::CountFits(int count, std::size_t protocolLimit, const RegisterArray& values) {
+    const auto limit = static_cast<long>(std::min(protocolLimit, values.Size()));
+    if (count < 1 || count > limit) {
+        Fail(Error(LinkErrorCode::BadCount, count, limit));
+        return false;
+    }
+    return true;
+}
+
+bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusReply& reply) {
+    const auto station = static_cast<std::uint8_t>(address);
+    const std::uint8_t function = FunctionOf(request);
+    const auto frame = framing_->Encode({station, EncodeRequest(request)});
+    transport_->DiscardInput();
+    framing_->Reset();
+    if (traceLevel_ >= kTraceFrames) {
+        TraceBytes("->", frame);
+    }
+    if (const int error = transport_->Write(frame); error != 0) {
+        Fail({LinkErrorCode::LineIoFailed, 0, 0, {}, std::strerror(error)});
+        return false;
+    }
+
+    std::vector<std::uint8_t> received;
+    const auto traceReceived = [&] {
+        if (traceLevel_ >= kTraceFrames && !received.empty()) {
+            TraceBytes("<-", received);
+        }
+    };
+    // Frames for another station or function, and noise, are passed over while waiting; if
+    // nothing better comes they are what the caller hears about instead of silence.
+    bool heardOther = false;
+    const auto deadline = clock_.Monotonic() + kResponseTimeout;
+    std::uint8_t buffer[256];
+    for (;;) {
+        const auto left = deadline - clock_.Monotonic();
+        if (left <= left.zero()) {
+            traceReceived();
+            Fail(Error(heardOther ? LinkErrorCode::WrongReply : LinkErrorCode::Timeout));
+            return false;
+        }
+        const auto wait = std::max(std::chrono::ceil<std::chrono::milliseconds>(left),
+                                   std::chrono::milliseconds{1});
+        const ReadResult read = transport_->Read(buffer, wait);
+        if (read.status == ReadResult::Status::Failed) {
+            traceReceived();
+            Fail({LinkErrorCode::LineIoFailed, 0, 0, {}, std::strerror(read.error)});
+            return false;
+        }
+        for (std::size_t i = 0; i < read.count; ++i) {
+            received.push_back(buffer[i]);
+            const auto event = framing_->Push(buffer[i]);
+            if (!event) {
+                continue;
+            }
+            if (event->status == FrameStatus::ChecksumError) {
+                traceReceived();
+                Fail(Error(LinkErrorCode::ChecksumError));
+                return false;
+            }
+            const auto& pdu = event->frame.pdu;
+            if (event->status == FrameStatus::Malformed || event->frame.address != station ||
+                (pdu.front() & ~kExceptionFlag) != function) {
+                heardOther = true;
+                continue;
+            }
+            traceReceived();
+            auto decoded = DecodeReply(pdu);
+            if (decoded.status != DecodeStatus::Ok) {
+                Fail(Error(LinkErrorCode::WrongReply));
+                return false;
+            }
+            if (const auto* e = std::get_if<ExceptionReply>(&decoded.value)) {
+                Fail(Error(LinkErrorCode::Exception, e->code));
+                return false;
+            }
+            reply = std::move(decoded.value);
+            return true;
+        }
+    }
+}
+
+int ModbusClient::Fail(LinkError error) {
+    lastError_ = std::move(error);
+    return 0;
+}
+
+void ModbusClient::TraceBytes(const char* direction, std::span<const std::uint8_t> bytes) {
+    trace_ << "Modbus " << direction << ' ';
+    char hex[8];
+    for (const auto b : bytes) {
+        if (framing_->Kind() == FramingKind::Rtu) {
+            std::snprintf(hex, sizeof hex, "%02X ", b);
+            trace_ << hex;
+        } else if (b == '\r') {
+            trace_ << "\\r";
+        } else if (b == '\n') {
+            trace_ << "\\n";
+        } else if (b >= 0x20 && b < 0x7F) {
+            trace_ << static_cast<char>(b);
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            trace_ << hex;
+        }
+    }
+    trace_ << '\n';
+}
+
+}  // namespace tesmar

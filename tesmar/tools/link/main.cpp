@@ -1,0 +1,14 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/link/modbus_client.h"
+#include "tesmar/tools/link/link_tool.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    tesmar::SystemClock clock;
+    tesmar::ModbusClient client(clock, std::cerr);
+    return tesmar::RunLinkTool(args, client, std::cout, std::cerr);
+}

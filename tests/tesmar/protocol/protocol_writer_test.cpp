@@ -1,0 +1,128 @@
+#include "tesmar/protocol/protocol_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tesmar/protocol/windows1251.h"
+#include "tests/support/fake_seams.h"
+#include "tests/tesmar/protocol/golden_files.h"
+#include "tests/tesmar/protocol/temp_folder.h"
+
+namespace tesmar {
+namespace {
+
+using testing::ReadBytes;
+
+class WriteProtocolTest : public ::testing::Test {
+protected:
+    ProtocolOutcome Write(ProtocolForm form) {
+        return WriteProtocol(record, steps, states, form, {base.path(), clock, prompts, shell});
+    }
+    std::filesystem::path Folder() const { return base.path() / "Protocol"; }
+    bool FileContains(const std::filesystem::path& file, const std::string& utf8) const {
+        return ReadBytes(file).find(HtmlToWindows1251(utf8)) != std::string::npos;
+    }
+
+    VerificationRecord record;
+    StepResults steps;
+    SignalStateTable states;
+    testing::TempFolder base;
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    testing::RecordingShell shell;
+};
+
+TEST_F(WriteProtocolTest, FinalAsksForAnUnknownSerialNumberKeepsItAndOpensTheFile) {
+    prompts.serialNumbers = {77};
+
+    const ProtocolOutcome outcome = Write(ProtocolForm::Final);
+
+    ASSERT_EQ(outcome.status, ProtocolStatus::Written);
+    EXPECT_EQ(prompts.serialPrompts, 1);
+    EXPECT_EQ(record.serialNumber, 77);
+    EXPECT_EQ(outcome.file, Folder() / "Поверка ВМ7.14 Зав№77 от 15_12_2026 0905.htm");
+    EXPECT_TRUE(FileContains(outcome.file, "зав.№00077</h2>"));
+    EXPECT_EQ(shell.opened, std::vector<std::filesystem::path>{outcome.file});
+}
+
+TEST_F(WriteProtocolTest, FinalWithAKnownSerialNumberAsksNothing) {
+    record.serialNumber = 123;
+    EXPECT_EQ(Write(ProtocolForm::Final).status, ProtocolStatus::Written);
+    EXPECT_EQ(prompts.serialPrompts, 0);
+    EXPECT_EQ(record.serialNumber, 123);
+}
+
+TEST_F(WriteProtocolTest, InterimNeitherAsksNorOpens) {
+    const ProtocolOutcome outcome = Write(ProtocolForm::Interim);
+
+    ASSERT_EQ(outcome.status, ProtocolStatus::Written);
+    EXPECT_EQ(outcome.file, Folder() / "tmp.htm");
+    EXPECT_EQ(prompts.serialPrompts, 0);
+    EXPECT_EQ(record.serialNumber, -1);
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(WriteProtocolTest, OneMomentNamesTheFileAndDatesTheDocument) {
+    record.serialNumber = 5;
+    clock.now = {2027, 1, 5, 23, 59, 58};
+
+    const ProtocolOutcome outcome = Write(ProtocolForm::Final);
+
+    EXPECT_EQ(outcome.file.filename(), "Поверка ВМ7.14 Зав№5 от 05_01_2027 2359.htm");
+    EXPECT_TRUE(FileContains(outcome.file,
+                             "<title>Протокол поверки КВИРТА ВМ7.14 от "
+                             "05.01.2027. 23:59</title>"));
+    EXPECT_TRUE(FileContains(outcome.file, "<p >Дата: 05.01.2027</p>"));
+}
+
+TEST_F(WriteProtocolTest, ReplacesAnEarlierFileWholeAndLeavesNothingElse) {
+    std::filesystem::create_directory(Folder());
+    std::ofstream(Folder() / "tmp.htm") << std::string(500000, 'x');
+
+    const ProtocolOutcome outcome = Write(ProtocolForm::Interim);
+
+    ASSERT_EQ(outcome.status, ProtocolStatus::Written);
+    EXPECT_EQ(ReadBytes(outcome.file),
+              HtmlToWindows1251(
+                  ProtocolDocument({record, steps, states}, ProtocolForm::Interim, clock.now)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(WriteProtocolTest, AViewerThatFailsDoesNotUndoTheWrite) {
+    record.serialNumber = 1;
+    shell.succeed = false;
+    EXPECT_EQ(Write(ProtocolForm::Final).status, ProtocolStatus::Written);
+    EXPECT_EQ(shell.opened.size(), 1u);
+}
+
+TEST_F(WriteProtocolTest, AFolderThatCannotBeCreatedFailsAndOpensNothing) {
+    const std::filesystem::path notAFolder = base.path() / "file";
+    std::ofstream(notAFolder) << "taken";
+    record.serialNumber = 1;
+
+    const ProtocolOutcome outcome = WriteProtocol(record, steps, states, ProtocolForm::Final,
+                                                  {notAFolder, clock, prompts, shell});
+
+    EXPECT_EQ(outcome.status, ProtocolStatus::WriteFailed);
+    EXPECT_EQ(ProtocolStatusText(outcome.status), "Ошибка записи файла протокола");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+// A failed write must not leave a cut-off protocol, nor the partial file it was written to.
+TEST_F(WriteProtocolTest, AFileThatCannotBeReplacedFailsAndLeavesNoPartialFile) {
+    std::filesystem::create_directories(Folder() / "tmp.htm");
+
+    EXPECT_EQ(Write(ProtocolForm::Interim).status, ProtocolStatus::WriteFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(Folder() / "tmp.htm"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
+}  // namespace tesmar

@@ -1,0 +1,58 @@
+#include "tesmar/protocol/result_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tesmar/measure/accumulators.h"
+#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+
+namespace tesmar {
+namespace {
+
+// Zero-sequence factor of nominal 0: the error is the sample itself, tolerance 0.5 x m.
+TEST(ResultCell, RoundsThenJudgesAgainstTheTolerance) {
+    testing::ScopedToleranceMultiplier periodic(1.0);
+    struct Case {
+        std::optional<double> sample;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0005, "0.001"},
+        {-0.0005, "-0.001"},
+        {0.00049, "0.000"},
+        {-0.0004, "0.000"},  // rounds to zero: no sign in front
+        {0.5, "0.500"},      // at the tolerance: passes
+        {-0.5, "-0.500"},
+        {0.501, "<span style=\"background-color: #FFFF00\">0.501</span>"},
+        {std::nullopt, "<span style=\"background-color: #FFFF00\">0.000</span>"},  // no sample
+    };
+    for (const Case& c : cases) {
+        K0u value;
+        value.Init(0);
+        if (c.sample) {
+            value.AddSample(*c.sample);
+        }
+        EXPECT_EQ(ResultCell(value), c.expected) << c.sample.value_or(-1);
+    }
+}
+
+TEST(ResultCell, FollowsTheToleranceMultiplier) {
+    Frequency frequency;
+    frequency.Init(50);
+    frequency.AddSample(50.018);
+    {
+        testing::ScopedToleranceMultiplier periodic(1.0);
+        EXPECT_EQ(ResultCell(frequency), "0.018");
+    }
+    testing::ScopedToleranceMultiplier primary(0.8);
+    EXPECT_EQ(ResultCell(frequency), "<span style=\"background-color: #FFFF00\">0.018</span>");
+}
+
+TEST(ToleranceText, PlainOrWithPlusMinus) {
+    EXPECT_EQ(ToleranceText(0.016, ToleranceStyle::Plain), "0.016");
+    EXPECT_EQ(ToleranceText(0.016, ToleranceStyle::PlusMinus), "± 0.016");
+}
+
+}  // namespace
+}  // namespace tesmar
