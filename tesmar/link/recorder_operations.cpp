@@ -1,6 +1,11 @@
 #include "tesmar/link/recorder_operations.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "tesmar/link/link_error.h"
 #include "tesmar/link/modbus_error.h"
+#include "tesmar/link/modbus_pdu.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 
@@ -26,8 +31,12 @@ private:
 }  // namespace
 
 bool IsRecorderBusyText(const std::string& lastErrorText) {
-    return lastErrorText == "Modbus: Exeption 4" || lastErrorText == "Modbus: Exeption 6" ||
-           lastErrorText == "Таймаут приема пакета";
+    static const std::string kBusy[] = {
+        LinkErrorText({LinkErrorCode::Exception, kExceptionServerFailure}),
+        LinkErrorText({LinkErrorCode::Exception, kExceptionServerBusy}),
+        LinkErrorText({LinkErrorCode::Timeout}),
+    };
+    return std::find(std::begin(kBusy), std::end(kBusy), lastErrorText) != std::end(kBusy);
 }
 
 RecorderOperations::RecorderOperations(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
