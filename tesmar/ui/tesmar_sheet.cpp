@@ -2,12 +2,14 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/core/page_titles.h"
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wizard_pages.h"
 #include "tesmar/ui/wizard_page.h"
 
@@ -33,6 +35,7 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       next_(new QPushButton(QStringLiteral("Далее >"), this)),
       finish_(new QPushButton(QStringLiteral("Готово"), this)),
       cancel_(new QPushButton(QStringLiteral("Отмена"), this)) {
+    setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
     context_.pageStates = this;
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -32,7 +33,8 @@ CPage1::CPage1(WizardContext& context, QWidget* parent)
       humidity_(NewNumberList(0, 100, context.results.humidity, this)) {
     temperature_->setObjectName(QStringLiteral("temperature"));
     humidity_->setObjectName(QStringLiteral("humidity"));
-    auto* frame = new WizardPageFrame(QStringLiteral("Климатические условия"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Климатические условия"),
+                                      {QString::fromUtf8(artwork::kClimatePicture)}, this);
 
     auto* note = new QGroupBox(this);
     auto* noteText = new QLabel(

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "tesmar/pages/completion.h"
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -16,7 +17,8 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
       context_(context),
       output_(new QCheckBox(QStringLiteral("Вывести протокол поверки"), this)) {
     auto* frame =
-        new WizardPageFrame(QStringLiteral("Завершение поверки"), {QString(), {73, 89}, 104}, this);
+        new WizardPageFrame(QStringLiteral("Завершение поверки"),
+                            {QString::fromUtf8(artwork::kCompletionPicture), {73, 89}, 104}, this);
     auto* box = new QGroupBox(this);
     auto* warning = new QLabel(
         QStringLiteral("Внимание!   Снимите высокое напряжение со входов регистратора!"), box);

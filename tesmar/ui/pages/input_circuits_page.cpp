@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/pages/digit_field.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
@@ -24,8 +25,8 @@ constexpr const char* kContacts[] = {"К0 и К1", "К2 и К3", "К4 и К5"};
 }  // namespace
 
 CPage4::CPage4(WizardContext& context, QWidget* parent) : WizardPage(parent), context_(context) {
-    auto* frame =
-        new WizardPageFrame(QStringLiteral("Проверка параметров входных цепей"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Проверка параметров входных цепей"),
+                                      {QString::fromUtf8(artwork::kInputCircuitsPicture)}, this);
     auto* content = frame->ContentArea();
     for (const char* instruction : kInstructions) {
         auto* label = new QLabel(QString::fromUtf8(instruction), this);

@@ -4,6 +4,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -24,7 +25,8 @@ CPage2::CPage2(WizardContext& context, QWidget* parent)
       context_(context),
       no_(new QRadioButton(QStringLiteral("Нет, я не подтверждаю это"), this)),
       yes_(new QRadioButton(QStringLiteral("Да, я  подтверждаю это"), this)) {
-    auto* frame = new WizardPageFrame(QStringLiteral("Внешний осмотр"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Внешний осмотр"),
+                                      {QString::fromUtf8(artwork::kInspectionPicture)}, this);
     auto* statement = new QTextEdit(this);
     statement->setReadOnly(true);
     statement->setPlainText(QString::fromUtf8(kStatement));

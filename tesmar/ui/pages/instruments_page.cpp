@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "tesmar/pages/instrument_history.h"
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -79,8 +80,8 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &CPage11::RowSelected);
     list_->setCurrentItem(list_->topLevelItem(0));
 
-    auto* frame =
-        new WizardPageFrame(QStringLiteral("Использовавшиеся средства поверки"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Использовавшиеся средства поверки"),
+                                      {QString::fromUtf8(artwork::kInstrumentsPicture)}, this);
     frame->ContentArea()->addLayout(form);
     frame->ContentArea()->addStretch(1);
     auto* layout = new QVBoxLayout(this);

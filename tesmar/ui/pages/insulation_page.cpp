@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/pages/digit_field.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
@@ -27,7 +28,8 @@ constexpr const char* kRows[] = {"\"земля\" и К0", "\"земля\" и К1
 }  // namespace
 
 CPage3::CPage3(WizardContext& context, QWidget* parent) : WizardPage(parent), context_(context) {
-    auto* frame = new WizardPageFrame(QStringLiteral("Проверка сопротивления изоляции"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Проверка сопротивления изоляции"),
+                                      {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
     for (const char* instruction : kInstructions) {
         auto* label = new QLabel(QString::fromUtf8(instruction), this);

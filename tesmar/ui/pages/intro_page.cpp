@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "tesmar/pages/manual_checks.h"
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -14,7 +15,7 @@ CIntroPage::CIntroPage(WizardContext& context, QWidget* parent)
     auto* frame = new WizardPageFrame(
         QStringLiteral("Поверка регистраторов показателей качества электрической энергии "
                        "\"Квирта ВМ7.14\""),
-        {QString(), {73, 89}, 80}, this);
+        {QString::fromUtf8(artwork::kIntroPicture), {73, 89}, 80}, this);
     frame->Title()->setAlignment(Qt::AlignCenter);
     kind_->setObjectName(QStringLiteral("kind"));
     kind_->addItems({QStringLiteral("Первичная поверка"), QStringLiteral("Периодическая поверка")});

@@ -14,6 +14,7 @@
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/measure/signal_programme.h"
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
@@ -40,11 +41,14 @@ QPushButton* PendingButton(const char* text, QWidget* parent) {
     return button;
 }
 
+// The connection diagrams of the calibrator pages are not drawn yet; the box stays empty.
+constexpr const char* kNoDiagramYet = "";
+
 // A page built from its frame; `fill` adds the page's own controls.
 template <typename Fill>
-WizardPage* NewPage(const char* title, Fill fill) {
+WizardPage* NewPage(const char* title, const char* picture, Fill fill) {
     auto* page = new WizardPage;
-    auto* frame = new WizardPageFrame(QString::fromUtf8(title), {}, page);
+    auto* frame = new WizardPageFrame(QString::fromUtf8(title), {QString::fromUtf8(picture)}, page);
     (new QVBoxLayout(page))->addWidget(frame);
     fill(page, frame->ContentArea(), frame->SideArea());
     return page;
@@ -179,24 +183,25 @@ void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
 WizardPage* NewPendingStepPage(int index) {
     switch (index) {
         case kConnectionPage:
-            return NewPage("Подключение регистратора к компьютеру", FillConnection);
+            return NewPage("Подключение регистратора к компьютеру", artwork::kConnectionPicture,
+                           FillConnection);
         case kClockPage:
-            return NewPage("Установка времени и даты", FillClock);
+            return NewPage("Установка времени и даты", artwork::kClockPicture, FillClock);
         case kTrianglePage:
             return NewPage(
                 "Проверка диапазонов и определение погрешности регистратора при его "
                 "подключении по схеме \"треугольник\"",
-                FillTriangle);
+                kNoDiagramYet, FillTriangle);
         case kStarPage:
             return NewPage(
                 "Проверка диапазонов и определение погрешности регистратора при его "
                 "подключении по схеме \"звезда\"",
-                FillStar);
+                kNoDiagramYet, FillStar);
         default:
             return NewPage(
                 "Проверка диапазонов и измерение погрешности регистратора при "
                 "вычислении провалов и перенапряжений",
-                FillDips);
+                kNoDiagramYet, FillDips);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/widgets/title_underline.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
@@ -30,8 +31,8 @@ CPage5::CPage5(WizardContext& context, QWidget* parent)
     : WizardPage(parent),
       context_(context),
       withstood_(new QCheckBox(QStringLiteral("Прибор выдержал испытания"), this)) {
-    auto* frame =
-        new WizardPageFrame(QStringLiteral("Проверка электрической прочности изоляции"), {}, this);
+    auto* frame = new WizardPageFrame(QStringLiteral("Проверка электрической прочности изоляции"),
+                                      {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
     for (const char* instruction : kInstructions) {
         auto* label = new QLabel(QString::fromUtf8(instruction), this);
