@@ -32,9 +32,9 @@ private:
 
 bool IsRecorderBusyText(const std::string& lastErrorText) {
     static const std::string kBusy[] = {
-        LinkErrorText({LinkErrorCode::Exception, kExceptionServerFailure}),
-        LinkErrorText({LinkErrorCode::Exception, kExceptionServerBusy}),
-        LinkErrorText({LinkErrorCode::Timeout}),
+        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerFailure)),
+        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerBusy)),
+        LinkErrorText(MakeLinkError(LinkErrorCode::Timeout)),
     };
     return std::find(std::begin(kBusy), std::end(kBusy), lastErrorText) != std::end(kBusy);
 }
