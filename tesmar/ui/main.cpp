@@ -1,11 +1,12 @@
 #include <QApplication>
 #include <QDir>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/command_line.h"
-#include "tesmar/ui/offline_recorder_session.h"
+#include "tesmar/link/modbus_client.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/widgets/desktop_shell_opener.h"
 #include "tesmar/ui/widgets/qt_operator_prompts.h"
@@ -28,11 +29,16 @@ int main(int argc, char** argv) {
     QtOperatorPrompts prompts;
     SystemClock clock;
     DesktopShellOpener shell;
-    OfflineRecorderSession recorder;
+    // The trace of the debug flag goes to standard error.
+    ModbusClient server(clock, std::cerr);
     WizardContext context{
-        record,   results,
-        prompts,  profile,
-        recorder, ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
+        record,
+        results,
+        prompts,
+        profile,
+        clock,
+        &server,
+        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
 
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);

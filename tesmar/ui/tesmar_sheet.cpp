@@ -9,6 +9,7 @@
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/core/page_titles.h"
+#include "tesmar/link/recorder_operations.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wizard_pages.h"
 #include "tesmar/ui/wizard_page.h"
@@ -16,6 +17,8 @@
 namespace tesmar {
 
 namespace {
+
+constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";  // 152
 
 constexpr int kMeasurementPageOf[] = {kTrianglePage, kStarPage, kDipsPage};
 
@@ -75,10 +78,11 @@ CTesmarSheet::~CTesmarSheet() {
 }
 
 bool CTesmarSheet::Open() {
-    if (const auto failure = context_.recorder.Attach(context_.record.debug)) {
-        context_.prompts.Message(*failure, MessageIcon::None);
+    if (!context_.server) {
+        context_.prompts.Message(kServerMissingText, MessageIcon::None);
         return false;
     }
+    AttachServer(*context_.server, context_.record.debug);
     Carry(navigation_.Start());
     show();
     return true;
@@ -86,7 +90,7 @@ bool CTesmarSheet::Open() {
 
 int CTesmarSheet::Run() {
     if (!Open()) {
-        return kLinkMissing;
+        return kServerMissing;
     }
     return exec();
 }
@@ -123,10 +127,20 @@ void CTesmarSheet::Finish() {
 
 void CTesmarSheet::reject() {
     const bool close = ConfirmClose(context_.prompts, context_.record.portOpen,
-                                    [this] { context_.recorder.LeaveInSetupModeSilently(); });
+                                    [this] { LeaveRecorderInSetupMode(); });
     if (close) {
         QDialog::reject();
     }
+}
+
+void CTesmarSheet::LeaveRecorderInSetupMode() {
+    auto& record = context_.record;
+    std::int32_t loggedIn = record.loggedIn ? 1 : 0;
+    RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
+                                  {record.modbusAddress, loggedIn, record.password});
+    // The program is closing: a recorder that does not answer must not keep it open with errors.
+    operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/true);
+    record.loggedIn = loggedIn != 0;
 }
 
 void CTesmarSheet::Carry(const std::vector<int>& path) {

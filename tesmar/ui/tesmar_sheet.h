@@ -23,8 +23,8 @@ class CTesmarSheet : public QDialog, public SignalStateSource {
     Q_OBJECT
 
 public:
-    // Wizard result when the recorder link could not be attached.
-    static constexpr int kLinkMissing = 3;
+    // Wizard result when there is no server to reach the recorder through.
+    static constexpr int kServerMissing = 3;
 
     using PageFactory = std::function<WizardPage*(int index, WizardContext&)>;
 
@@ -33,10 +33,10 @@ public:
                           QWidget* parent = nullptr);
     ~CTesmarSheet() override;
 
-    // Attaches the recorder link and shows the wizard on the intro page; without a link the
+    // Attaches the server link and shows the wizard on the intro page; without a server the
     // operator is told why and the program ends. Modal: returns when the wizard closes.
     int Run();
-    // Attaches the recorder link and shows the intro page without waiting; false: no link.
+    // Attaches the server link and shows the intro page without waiting; false: no server.
     bool Open();
 
     int CurrentIndex() const { return navigation_.Current(); }
@@ -60,6 +60,7 @@ public slots:
     void reject() override;
 
 private:
+    void LeaveRecorderInSetupMode();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);

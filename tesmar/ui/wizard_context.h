@@ -1,12 +1,13 @@
 #pragma once
 
+#include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/profile.h"
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
-#include "tesmar/ui/recorder_session.h"
 
 namespace tesmar {
 
@@ -17,7 +18,9 @@ struct WizardContext {
     StepResults& results;
     OperatorPrompts& prompts;
     Profile& profile;
-    RecorderSession& recorder;
+    Clock& clock;
+    // The server link to the recorder; none when the program has no server to talk through.
+    ModbusServer* server;
     ProtocolEnvironment protocol;
     // The measurement pages' item states as the protocol sees them; the sheet provides them.
     const SignalStateSource* pageStates = nullptr;

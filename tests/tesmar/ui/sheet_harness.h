@@ -1,7 +1,7 @@
 #pragma once
 
 // A wizard sheet over test doubles: scripted prompts, an in-memory profile unless one is given,
-// a fake clock, a recording shell and a protocol folder of its own.
+// a fake clock, an in-memory recorder, a recording shell and a protocol folder of its own.
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -12,22 +12,9 @@
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/support/fake_seams.h"
+#include "tests/tesmar/link/recorder_model.h"
 
 namespace tesmar::testing {
-
-// Counts what the sheet asks of the recorder link.
-class FakeRecorderSession final : public RecorderSession {
-public:
-    std::optional<std::string> attachFailure;
-    int attachments = 0;
-    int setupModeSwitches = 0;
-
-    std::optional<std::string> Attach(bool) override {
-        ++attachments;
-        return attachFailure;
-    }
-    void LeaveInSetupModeSilently() override { ++setupModeSwitches; }
-};
 
 struct SheetHarness {
     // Prompts and profile other than the harness's own, where a test needs real ones.
@@ -36,7 +23,8 @@ struct SheetHarness {
                   results,
                   usePrompts ? *usePrompts : prompts,
                   useProfile ? *useProfile : profile,
-                  recorder,
+                  clock,
+                  &recorder,
                   ProtocolEnvironment{folder.path().toStdString(), clock,
                                       usePrompts ? *usePrompts : prompts, shell}},
           sheet(std::make_unique<CTesmarSheet>(context)) {}
@@ -63,7 +51,7 @@ struct SheetHarness {
     MemoryProfile profile;
     FakeClock clock;
     RecordingShell shell;
-    FakeRecorderSession recorder;
+    RecorderModel recorder;
     WizardContext context;
     std::unique_ptr<CTesmarSheet> sheet;
 };

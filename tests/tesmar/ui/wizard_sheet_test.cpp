@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "tesmar/link/recorder_operations.h"
+#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
@@ -162,26 +164,62 @@ TEST_F(WizardSheetTest, CancelAnsweredNoKeepsEveryEntry) {
     EXPECT_TRUE(h.Current<CPage3>() == insulation);
     h.sheet->BackButton()->click();
     EXPECT_TRUE(h.Current<CPage2>()->YesButton()->isChecked());
-    EXPECT_EQ(h.recorder.setupModeSwitches, 0);
+    EXPECT_TRUE(h.recorder.calls.empty()) << "no recorder traffic";
 }
 
-TEST_F(WizardSheetTest, CancelAnsweredYesClosesAndLeavesAnOpenedRecorderInSetupMode) {
-    for (const bool portOpen : {false, true}) {
-        testing::SheetHarness fresh;
-        ASSERT_TRUE(fresh.sheet->Open());
-        fresh.record.portOpen = portOpen;
-        fresh.prompts.answers = {Answer::Yes};
-        fresh.sheet->CancelButton()->click();
-        EXPECT_FALSE(fresh.sheet->isVisible());
-        EXPECT_EQ(fresh.sheet->result(), QDialog::Rejected);
-        EXPECT_EQ(fresh.recorder.setupModeSwitches, portOpen ? 1 : 0);
+TEST(WizardSheetClosing, YesBeforeAnyPortWasOpenedClosesWithoutRecorderTraffic) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.prompts.answers = {Answer::Yes};
+    h.sheet->CancelButton()->click();
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_EQ(h.sheet->result(), QDialog::Rejected);
+    EXPECT_TRUE(h.recorder.calls.empty());
+}
+
+TEST(WizardSheetClosing, YesAfterThePortWasOpenedStepsTheRecorderToSetupMode) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.record.portOpen = true;
+    h.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+    h.prompts.answers = {Answer::Yes, Answer::Yes};  // close, then the mode change
+    h.prompts.passwords = {h.recorder.password};
+    h.sheet->CancelButton()->click();
+
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2, 3, 0));
+    ASSERT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(h.prompts.shown[0].text, "Закрыть программу?");
+    EXPECT_EQ(h.prompts.shown[1].text, kText156SetupModeWarning);
+    EXPECT_TRUE(h.record.loggedIn);
+}
+
+TEST(WizardSheetClosing, SilentRecorderDoesNotKeepTheProgramOpen) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.record.portOpen = true;
+    h.recorder.failEveryReadWith = "Таймаут приема пакета";
+    h.prompts.answers = {Answer::Yes};
+    h.sheet->CancelButton()->click();
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre("Закрыть программу?")) << "no error shown";
+}
+
+TEST(WizardSheetOpening, AttachesTheServerTracingFramesWithTheDebugFlag) {
+    for (const bool debug : {false, true}) {
+        testing::SheetHarness h;
+        h.record.debug = debug;
+        ASSERT_TRUE(h.sheet->Open());
+        EXPECT_EQ(h.recorder.trace, debug ? kTraceFrames : 0);
+        EXPECT_EQ(h.sheet->CurrentIndex(), kIntroPage);
+        EXPECT_TRUE(h.prompts.shown.empty());
     }
 }
 
-TEST(WizardSheetOpening, MissingRecorderLinkEndsTheProgramWithItsText) {
+TEST(WizardSheetOpening, MissingServerEndsTheProgramWithItsText) {
     testing::SheetHarness h;
-    h.recorder.attachFailure = "Модуль протокола Modbus не установлен";
-    EXPECT_EQ(h.sheet->Run(), CTesmarSheet::kLinkMissing);
+    h.context.server = nullptr;
+    EXPECT_EQ(h.sheet->Run(), CTesmarSheet::kServerMissing);
     EXPECT_THAT(h.prompts.Texts(), ElementsAre("Модуль протокола Modbus не установлен"));
     EXPECT_EQ(h.prompts.shown[0].caption, "Поверка");
     EXPECT_EQ(h.sheet->Page(kIntroPage), nullptr);
