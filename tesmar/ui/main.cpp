@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
 
     VerificationRecord record;
     ApplyOptions(ParseCommandLine(arguments), record);
+    // In simulator mode the simulated results are filled in here, once the simulator exists.
 
     StepResults results;
     SettingsProfile profile;

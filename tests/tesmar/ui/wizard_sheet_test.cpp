@@ -225,5 +225,43 @@ TEST(WizardSheetOpening, MissingServerEndsTheProgramWithItsText) {
     EXPECT_EQ(h.sheet->Page(kIntroPage), nullptr);
 }
 
+// Pages that log their handlers, to show which pages the sheet makes active on its way.
+class LoggingPage final : public WizardPage {
+public:
+    LoggingPage(int index, NextVerdict verdict, std::vector<std::string>& log)
+        : index_(index), verdict_(verdict), log_(log) {
+        log_.push_back("create " + std::to_string(index_));
+    }
+    void OnSetActive() override { log_.push_back("set " + std::to_string(index_)); }
+    void OnKillActive() override { log_.push_back("kill " + std::to_string(index_)); }
+    NextVerdict OnWizardNext() override { return verdict_; }
+
+private:
+    int index_;
+    NextVerdict verdict_;
+    std::vector<std::string>& log_;
+};
+
+TEST(WizardSheetHandlers, PagesOnTheWayAreCreatedOnceAndActivatedAndDeactivated) {
+    testing::SheetHarness h;
+    std::vector<std::string> log;
+    CTesmarSheet sheet(h.context, [&log](int index, WizardContext&) -> WizardPage* {
+        return new LoggingPage(index, index == kClimatePage ? NextVerdict::Fail : NextVerdict::Pass,
+                               log);
+    });
+    ASSERT_TRUE(sheet.Open());
+    sheet.NextButton()->click();
+    log.clear();
+    sheet.NextButton()->click();  // the climate check fails
+    EXPECT_THAT(log,
+                ElementsAre("kill 1", "create 10", "set 10", "kill 10", "create 11", "set 11"));
+    log.clear();
+    sheet.BackButton()->click();
+    EXPECT_THAT(log, ElementsAre("kill 11", "create 2", "set 2", "kill 2", "set 1"));
+    log.clear();
+    sheet.NextButton()->click();  // fails again: the pages exist by now
+    EXPECT_THAT(log, ElementsAre("kill 1", "set 10", "kill 10", "set 11"));
+}
+
 }  // namespace
 }  // namespace tesmar
