@@ -9,7 +9,9 @@ constexpr std::size_t kCrcSize = 2;
 }  // namespace
 
 std::vector<std::uint8_t> RtuFraming::Encode(const ModbusFrame& frame) const {
-    std::vector<std::uint8_t> out{frame.address};
+    std::vector<std::uint8_t> out;
+    out.reserve(kAddressSize + frame.pdu.size() + kCrcSize);
+    out.push_back(frame.address);
     out.insert(out.end(), frame.pdu.begin(), frame.pdu.end());
     const std::uint16_t crc = ModbusCrc16(out);
     out.push_back(static_cast<std::uint8_t>(crc));

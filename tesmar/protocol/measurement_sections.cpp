@@ -7,13 +7,13 @@
 #include "tesmar/protocol/harmonic_levels.h"
 #include "tesmar/protocol/html_symbols.h"
 #include "tesmar/protocol/result_cell.h"
+#include "tesmar/protocol/signal_ranges.h"
 
 namespace tesmar {
 namespace {
 
-constexpr int kLastFrequencySignal = 13;
-constexpr int kFirstUnbalanceSignal = 12;
-constexpr int kLastDipSignal = kFirstEventSignal + kDipCount - 1;  // 22
+using namespace signal_ranges;
+
 constexpr const char* kBlank = "&nbsp;";
 
 std::string Tolerance(const ValueBase& value) {
@@ -247,7 +247,6 @@ void AppendEvents(ProtocolSections& protocol, const VerificationRecord& record,
         protocol.NotPerformed();
         return;
     }
-    constexpr int kLastEventSignal = kSignalCount - 1;
     if (dipsTested) {
         protocol.Heading(
             FormatC("Проверка диапазона и определение абсолютной погрешности "

@@ -5,12 +5,12 @@
 #include "tesmar/protocol/html_symbols.h"
 #include "tesmar/protocol/html_text.h"
 #include "tesmar/protocol/result_cell.h"
+#include "tesmar/protocol/signal_ranges.h"
 
 namespace tesmar {
 namespace {
 
-constexpr int kLastFrequencySignal = 13;
-constexpr int kFirstUnbalanceSignal = 12;
+using namespace signal_ranges;
 
 // Tables numbered from 1, each after its caption, consecutive ones apart by a spacer.
 class ResultTables {
@@ -159,7 +159,7 @@ void AppendEventHeader(CHtmlText& html) {
 }
 
 void AppendEvent(ResultTables& tables, const VerificationRecord& record, int signal) {
-    const bool dip = kEventSignals[signal - kFirstEventSignal].kind == EventKind::Dip;
+    const bool dip = signal <= kLastDipSignal;
     CHtmlText& level =
         dip ? tables.Start(std::string("Проверка диапазона и определение абсолютной погрешности "
                                        "регистратора при измерении глубины провала напряжения ") +

@@ -1,10 +1,11 @@
 // Writes the verification protocol, or prints one signal's result document, from a record file,
 // exactly as the wizard would from the same record.
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,8 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.dir = value();
             writeOptions = true;
         } else if (arg == "--serial-answer") {
-            parsed.serialAnswer = WholeNumber(arg, value(), 0, INT32_MAX);
+            parsed.serialAnswer =
+                WholeNumber(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
             writeOptions = true;
         } else if (arg == "--result") {
             parsed.resultSignal = WholeNumber(arg, value(), 0, kSignalCount - 1);

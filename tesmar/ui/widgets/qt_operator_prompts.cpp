@@ -91,13 +91,13 @@ Answer QtOperatorPrompts::Message(const std::string& text, MessageIcon icon, Mes
     box.setIcon(ToQtIcon(icon));
 
     const std::vector<ButtonChoice> choices = ButtonsOf(buttons);
-    std::vector<std::pair<QAbstractButton*, Answer>> answers;
+    std::vector<std::pair<QPushButton*, Answer>> answers;
     for (const ButtonChoice& choice : choices) {
         QPushButton* button = box.addButton(choice.button);
         button->setText(QString::fromUtf8(choice.text));
         answers.emplace_back(button, choice.answer);
     }
-    box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+    box.setDefaultButton(answers.front().first);
     box.setEscapeButton(answers.back().first);
 
     const NormalCursorWhile normalCursor(waitCursor_);
