@@ -135,12 +135,10 @@ void CTesmarSheet::reject() {
 
 void CTesmarSheet::LeaveRecorderInSetupMode() {
     auto& record = context_.record;
-    std::int32_t loggedIn = record.loggedIn ? 1 : 0;
     RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
-                                  {record.modbusAddress, loggedIn, record.password});
+                                  {record.modbusAddress, record.loggedIn, record.password});
     // The program is closing: a recorder that does not answer must not keep it open with errors.
     operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/true);
-    record.loggedIn = loggedIn != 0;
 }
 
 void CTesmarSheet::Carry(const std::vector<int>& path) {
