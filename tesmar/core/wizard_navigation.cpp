@@ -23,7 +23,7 @@ std::vector<int> WizardNavigation::Next(NextVerdict verdict) {
     }
     if (IsManualCheckPage(current_)) {
         if (verdict == NextVerdict::Fail) {
-            // Steps 6-10 need a recorder that has not been shown fit to be connected.
+            // A recorder that failed a manual check is not connected: steps 6-10 are skipped.
             returnPageIndex_ = current_ + 1;
             return Through(kDipsPage, +1);
         }
