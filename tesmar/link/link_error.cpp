@@ -2,6 +2,10 @@
 
 namespace tesmar {
 
+LinkError MakeLinkError(LinkErrorCode code, long number, long limit) {
+    return {code, number, limit, {}, {}};
+}
+
 std::string LinkErrorText(const LinkError& error) {
     switch (error.code) {
         case LinkErrorCode::None:

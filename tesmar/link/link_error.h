@@ -31,6 +31,9 @@ struct LinkError {
     std::string reason;
 };
 
+// An error that needs no texts of its own.
+LinkError MakeLinkError(LinkErrorCode code, long number = 0, long limit = 0);
+
 std::string LinkErrorText(const LinkError& error);
 
 }  // namespace tesmar

@@ -23,10 +23,6 @@ std::unique_ptr<Transport> OpenSerialLine(const LineSettings& settings, LinkErro
     return std::move(opened.line);
 }
 
-LinkError Error(LinkErrorCode code, long number = 0, long limit = 0) {
-    return {code, number, limit, {}, {}};
-}
-
 // Registers travel as 16 bits; a written element keeps its low half (two's complement).
 std::vector<std::uint16_t> Words(const RegisterArray& values, int count) {
     std::vector<std::uint16_t> words(static_cast<std::size_t>(count));
@@ -85,7 +81,7 @@ int ModbusClient::RegisterRequest(int address, int code, int reg, int count,
     }
     const auto function = ModbusFunctionFor(ServerCall::RegisterRequest, code);
     if (!function) {
-        return Fail(Error(LinkErrorCode::BadFunctionCode, code));
+        return Fail(MakeLinkError(LinkErrorCode::BadFunctionCode, code));
     }
     if (*function == kFunctionReadWriteRegisters) {
         return WriteReadCall(address, reg, count, values);
@@ -100,13 +96,13 @@ int ModbusClient::BlockRequest(int address, int code, int block, int offset, int
     }
     const auto function = ModbusFunctionFor(ServerCall::BlockRequest, code);
     if (!function) {
-        return Fail(Error(LinkErrorCode::BadFunctionCode, code));
+        return Fail(MakeLinkError(LinkErrorCode::BadFunctionCode, code));
     }
     if (block < 0) {
-        return Fail(Error(LinkErrorCode::BadRegister, block));
+        return Fail(MakeLinkError(LinkErrorCode::BadRegister, block));
     }
     if (offset < 0 || offset > kMaxRegister) {
-        return Fail(Error(LinkErrorCode::BadRegister, offset));
+        return Fail(MakeLinkError(LinkErrorCode::BadRegister, offset));
     }
     if (*function == kFunctionWriteBlock) {
         return WriteBlockCall(address, block, offset, count, values);
@@ -124,7 +120,7 @@ int ModbusClient::Identify(int address, Identification& values) {
     }
     const auto* id = std::get_if<ServerIdReply>(&reply);
     if (!id) {
-        return Fail(Error(LinkErrorCode::WrongReply));
+        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
     values[0] = id->value1;
     for (std::size_t i = 0; i < id->values.size(); ++i) {
@@ -139,7 +135,7 @@ int ModbusClient::ReadCall(int address, std::uint8_t function, int reg, int coun
         return 0;
     }
     if (reg < 0 || reg > kMaxRegister) {
-        return Fail(Error(LinkErrorCode::BadRegister, reg));
+        return Fail(MakeLinkError(LinkErrorCode::BadRegister, reg));
     }
     const ReadRegistersRequest request{function, static_cast<std::uint16_t>(reg),
                                        static_cast<std::uint16_t>(count)};
@@ -149,7 +145,7 @@ int ModbusClient::ReadCall(int address, std::uint8_t function, int reg, int coun
     }
     const auto* r = std::get_if<RegistersReply>(&reply);
     if (!r || r->values.size() != static_cast<std::size_t>(count)) {
-        return Fail(Error(LinkErrorCode::WrongReply));
+        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
     Store(r->values, values);
     return 1;
@@ -160,7 +156,7 @@ int ModbusClient::WriteReadCall(int address, int reg, int count, RegisterArray& 
         return 0;
     }
     if (reg < 0 || reg > kMaxRegister) {
-        return Fail(Error(LinkErrorCode::BadRegister, reg));
+        return Fail(MakeLinkError(LinkErrorCode::BadRegister, reg));
     }
     const auto start = static_cast<std::uint16_t>(reg);
     const ReadWriteRegistersRequest request{start, static_cast<std::uint16_t>(count), start,
@@ -171,7 +167,7 @@ int ModbusClient::WriteReadCall(int address, int reg, int count, RegisterArray& 
     }
     const auto* r = std::get_if<RegistersReply>(&reply);
     if (!r || r->values.size() != static_cast<std::size_t>(count)) {
-        return Fail(Error(LinkErrorCode::WrongReply));
+        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
     Store(r->values, values);
     return 1;
@@ -191,7 +187,7 @@ int ModbusClient::WriteBlockCall(int address, int block, int offset, int count,
     const WriteBlockReply echo{request.block, request.offset, static_cast<std::uint8_t>(count)};
     const auto* r = std::get_if<WriteBlockReply>(&reply);
     if (!r || *r != echo) {
-        return Fail(Error(LinkErrorCode::WrongReply));
+        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
     return 1;
 }
@@ -210,7 +206,7 @@ int ModbusClient::ReadBlockCall(int address, int block, int offset, int count,
     }
     const auto* r = std::get_if<ReadBlockReply>(&reply);
     if (!r || r->values.size() != static_cast<std::size_t>(count)) {
-        return Fail(Error(LinkErrorCode::WrongReply));
+        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
     Store(r->values, values);
     return 1;
@@ -218,11 +214,11 @@ int ModbusClient::ReadBlockCall(int address, int block, int offset, int count,
 
 bool ModbusClient::Ready(int address) {
     if (!transport_) {
-        Fail(Error(LinkErrorCode::PortNotOpen));
+        Fail(MakeLinkError(LinkErrorCode::PortNotOpen));
         return false;
     }
     if (address < kMinAddress || address > kMaxAddress) {
-        Fail(Error(LinkErrorCode::BadAddress, address));
+        Fail(MakeLinkError(LinkErrorCode::BadAddress, address));
         return false;
     }
     return true;
@@ -231,7 +227,7 @@ bool ModbusClient::Ready(int address) {
 bool ModbusClient::CountFits(int count, std::size_t protocolLimit, const RegisterArray& values) {
     const auto limit = static_cast<long>(std::min(protocolLimit, values.Size()));
     if (count < 1 || count > limit) {
-        Fail(Error(LinkErrorCode::BadCount, count, limit));
+        Fail(MakeLinkError(LinkErrorCode::BadCount, count, limit));
         return false;
     }
     return true;
@@ -266,7 +262,7 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
         const auto left = deadline - clock_.Monotonic();
         if (left <= left.zero()) {
             traceReceived();
-            Fail(Error(heardOther ? LinkErrorCode::WrongReply : LinkErrorCode::Timeout));
+            Fail(MakeLinkError(heardOther ? LinkErrorCode::WrongReply : LinkErrorCode::Timeout));
             return false;
         }
         const auto wait = std::max(std::chrono::ceil<std::chrono::milliseconds>(left),
@@ -285,7 +281,7 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
             }
             if (event->status == FrameStatus::ChecksumError) {
                 traceReceived();
-                Fail(Error(LinkErrorCode::ChecksumError));
+                Fail(MakeLinkError(LinkErrorCode::ChecksumError));
                 return false;
             }
             const auto& pdu = event->frame.pdu;
@@ -297,11 +293,11 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
             traceReceived();
             auto decoded = DecodeReply(pdu);
             if (decoded.status != DecodeStatus::Ok) {
-                Fail(Error(LinkErrorCode::WrongReply));
+                Fail(MakeLinkError(LinkErrorCode::WrongReply));
                 return false;
             }
             if (const auto* e = std::get_if<ExceptionReply>(&decoded.value)) {
-                Fail(Error(LinkErrorCode::Exception, e->code));
+                Fail(MakeLinkError(LinkErrorCode::Exception, e->code));
                 return false;
             }
             reply = std::move(decoded.value);

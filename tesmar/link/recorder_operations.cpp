@@ -1,6 +1,11 @@
 #include "tesmar/link/recorder_operations.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "tesmar/link/link_error.h"
 #include "tesmar/link/modbus_error.h"
+#include "tesmar/link/modbus_pdu.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 
@@ -26,13 +31,17 @@ private:
 }  // namespace
 
 bool IsRecorderBusyText(const std::string& lastErrorText) {
-    return lastErrorText == "Modbus: Exeption 4" || lastErrorText == "Modbus: Exeption 6" ||
-           lastErrorText == "Таймаут приема пакета";
+    static const std::string kBusy[] = {
+        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerFailure)),
+        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerBusy)),
+        LinkErrorText(MakeLinkError(LinkErrorCode::Timeout)),
+    };
+    return std::find(std::begin(kBusy), std::end(kBusy), lastErrorText) != std::end(kBusy);
 }
 
 RecorderOperations::RecorderOperations(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
-                                       RecorderSession session)
-    : server_(server), prompts_(prompts), clock_(clock), session_(session) {}
+                                       RecorderLoginState login)
+    : server_(server), prompts_(prompts), clock_(clock), login_(login) {}
 
 std::string RecorderOperations::SetupModeLimitText() {
     return "Регистратор не перешел в режим установки: нет подтверждения в течение " +
@@ -46,33 +55,33 @@ std::string RecorderOperations::ModeReadLimitText() {
 
 int RecorderOperations::LoginCheck() {
     for (;;) {
-        if (!session_.loggedIn) {
+        if (!login_.loggedIn) {
             const auto password = prompts_.Password();
             if (!password) {
                 return 0;
             }
-            session_.passwordValue = *password;
+            login_.passwordValue = *password;
         }
         RegisterArray pair(2);
-        pair.Set(0, static_cast<std::int32_t>(session_.passwordValue >> 16));
-        pair.Set(1, static_cast<std::int32_t>(session_.passwordValue & kLowHalf));
-        if (!server_.RegisterRequest(session_.modbusAddress, kCodeWriteReadRegisters, kRegPassword,
-                                     2, pair)) {
+        pair.Set(0, static_cast<std::int32_t>(login_.passwordValue >> 16));
+        pair.Set(1, static_cast<std::int32_t>(login_.passwordValue & kLowHalf));
+        if (!server_.RegisterRequest(login_.modbusAddress, kCodeWriteReadRegisters, kRegPassword, 2,
+                                     pair)) {
             prompts_.Message(server_.LastErrorText(), MessageIcon::Error);
             return 0;
         }
         if (pair.Get(0) == kPasswordRejectedWord && pair.Get(1) == kPasswordRejectedWord) {
             prompts_.Message(kTextPasswordError, MessageIcon::Error);
-            session_.loggedIn = 0;
+            login_.loggedIn = false;
             continue;
         }
-        session_.loggedIn = 1;
+        login_.loggedIn = true;
         return 1;
     }
 }
 
 int RecorderOperations::SwitchToSetupMode(bool askConfirmation, bool silent) {
-    const int address = session_.modbusAddress;
+    const int address = login_.modbusAddress;
     try {
         RegisterArray mode(1);
         if (!server_.ReadRegisters(address, kRegOperatingMode, 1, mode)) {
@@ -146,7 +155,7 @@ int RecorderOperations::ReadOperatingMode() {
 RecorderOperations::Poll RecorderOperations::ReadModeWhileBusy(
     RegisterArray& mode, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        if (server_.ReadRegisters(session_.modbusAddress, kRegOperatingMode, 1, mode)) {
+        if (server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
             return Poll::Read;
         }
         if (!IsRecorderBusyText(server_.LastErrorText())) {

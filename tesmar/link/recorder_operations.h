@@ -15,10 +15,11 @@ inline constexpr const char* kText156SetupModeWarning =
     "Внимание! Сейчас регистратор будет переведен в режим установки при этом все записанные "
     "данные будут утеряны.\nПродолжить?";
 
-// The fields of the verification record the operations use, bound by reference.
-struct RecorderSession {
+// The fields of the verification record the operations use, bound by reference:
+// RecorderLoginState{record.modbusAddress, record.loggedIn, record.password}.
+struct RecorderLoginState {
     const std::int32_t& modbusAddress;
-    std::int32_t& loggedIn;
+    bool& loggedIn;
     std::uint32_t& passwordValue;
 };
 
@@ -35,7 +36,7 @@ public:
     static constexpr std::chrono::seconds kPollLimit{60};
 
     RecorderOperations(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
-                       RecorderSession session);
+                       RecorderLoginState login);
 
     // Writes the password to the recorder (asking for it first when not logged in) on every
     // call; a refused password is asked again until the operator cancels.
@@ -55,7 +56,7 @@ private:
     ModbusServer& server_;
     OperatorPrompts& prompts_;
     Clock& clock_;
-    RecorderSession session_;
+    RecorderLoginState login_;
 };
 
 }  // namespace tesmar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tesmar/core/verification_record.h"
 #include "tests/support/fake_seams.h"
 #include "tests/tesmar/link/recorder_model.h"
 
@@ -30,7 +31,7 @@ protected:
     ScriptedPrompts prompts;
     FakeClock clock;
     std::int32_t address = 5;
-    std::int32_t loggedIn = 0;
+    bool loggedIn = false;
     std::uint32_t password = 0;
     RecorderOperations operations{recorder, prompts, clock, {address, loggedIn, password}};
 };
@@ -38,7 +39,7 @@ protected:
 TEST_F(RecorderOperationsTest, LoginAsksOnceThenWritesThePasswordHalves) {
     prompts.passwords = {kRightPassword};
     EXPECT_EQ(operations.LoginCheck(), 1);
-    EXPECT_EQ(loggedIn, 1);
+    EXPECT_TRUE(loggedIn);
     EXPECT_EQ(password, kRightPassword);
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].reg, kRegPassword);
@@ -51,6 +52,24 @@ TEST_F(RecorderOperationsTest, LoginAsksOnceThenWritesThePasswordHalves) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+TEST(RecorderLoginState, BindsToTheVerificationRecord) {
+    RecorderModel recorder;
+    ScriptedPrompts prompts;
+    FakeClock clock;
+    VerificationRecord record;
+    record.modbusAddress = 5;
+    RecorderOperations operations(recorder, prompts, clock,
+                                  {record.modbusAddress, record.loggedIn, record.password});
+    prompts.passwords = {kRightPassword};
+    EXPECT_EQ(operations.LoginCheck(), 1);
+    EXPECT_TRUE(record.loggedIn);
+    EXPECT_EQ(record.password, kRightPassword);
+    record.Reset();  // another recorder: the login is asked for again
+    prompts.passwords = {kRightPassword};
+    EXPECT_EQ(operations.LoginCheck(), 1);
+    EXPECT_EQ(prompts.passwordPrompts, 2);
+}
+
 TEST_F(RecorderOperationsTest, RejectedPasswordIsAskedAgainUntilCancelled) {
     prompts.passwords = {kWrongPassword};  // then the queue is empty: Cancel
     EXPECT_EQ(operations.LoginCheck(), 0);
@@ -58,26 +77,26 @@ TEST_F(RecorderOperationsTest, RejectedPasswordIsAskedAgainUntilCancelled) {
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Ошибка пароля"}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Error);
     EXPECT_EQ(prompts.shown[0].caption, "Поверка");
-    EXPECT_EQ(loggedIn, 0);
+    EXPECT_FALSE(loggedIn);
 }
 
 TEST_F(RecorderOperationsTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) {
-    loggedIn = 1;
+    loggedIn = true;
     password = kWrongPassword;
     prompts.passwords = {kRightPassword};
     EXPECT_EQ(operations.LoginCheck(), 1);
     EXPECT_EQ(prompts.passwordPrompts, 1);
     EXPECT_EQ(recorder.WritesTo(kRegPassword), (std::vector<std::int32_t>{1, 1234}));
-    EXPECT_EQ(loggedIn, 1);
+    EXPECT_TRUE(loggedIn);
 }
 
 TEST_F(RecorderOperationsTest, FailedPasswordWriteShowsTheServersTextAndKeepsTheFlag) {
-    loggedIn = 1;
+    loggedIn = true;
     password = kRightPassword;
     recorder.writeFailures = {"Таймаут приема пакета"};
     EXPECT_EQ(operations.LoginCheck(), 0);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Таймаут приема пакета"}));
-    EXPECT_EQ(loggedIn, 1);
+    EXPECT_TRUE(loggedIn);
 }
 
 TEST_F(RecorderOperationsTest, SetupModeAlreadyReachedNeedsNoQuestionAndNoWrite) {
@@ -149,7 +168,7 @@ TEST_F(RecorderOperationsTest, AnyOtherFailureEndsTheSwitchWithItsText) {
     for (const auto& c : cases) {
         RecorderModel model;
         ScriptedPrompts asked;
-        loggedIn = 1;
+        loggedIn = true;
         password = kRightPassword;
         model.registers[kRegOperatingMode] = 1;
         model.readFailures = c.readFailures;
@@ -167,7 +186,7 @@ TEST_F(RecorderOperationsTest, FailedModeWriteOrCancelledLoginEndsTheSwitch) {
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_TRUE(recorder.WritesTo(kRegOperatingMode).empty());
 
-    loggedIn = 1;
+    loggedIn = true;
     password = kRightPassword;
     recorder.writeFailures = {"", "Modbus: Exeption 2"};  // the password passes, the mode fails
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 0);
@@ -177,7 +196,7 @@ TEST_F(RecorderOperationsTest, FailedModeWriteOrCancelledLoginEndsTheSwitch) {
 
 TEST_F(RecorderOperationsTest, PollingEndsAtItsLimitWithAMessage) {
     recorder.registers[kRegOperatingMode] = 1;
-    loggedIn = 1;
+    loggedIn = true;
     password = kRightPassword;
     // The starting mode is read, then the recorder answers busy for longer than the limit.
     recorder.readFailures = {""};
@@ -192,7 +211,7 @@ TEST_F(RecorderOperationsTest, PollingEndsAtItsLimitWithAMessage) {
 TEST_F(RecorderOperationsTest, AStepNeverConfirmedEndsAtTheLimitWithoutFurtherWrites) {
     recorder.registers[kRegOperatingMode] = 1;
     recorder.ignoredWrites = {kRegOperatingMode};  // takes the write, keeps reporting 1
-    loggedIn = 1;
+    loggedIn = true;
     password = kRightPassword;
     EXPECT_EQ(operations.SwitchToSetupMode(false, true), 0);
     EXPECT_TRUE(prompts.shown.empty()) << "silent";

@@ -1,0 +1,18 @@
+// Reads, and on request changes, the recorder's serial-port settings from a console.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "linkset/cli/cli_options.h"
+#include "linkset/cli/console_session.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto parsed = linkset::ParseCliOptions(arguments);
+    if (!parsed.options) {
+        std::cerr << "linkset-cli: " << parsed.error << "\n" << linkset::kCliUsage;
+        return linkset::kCliBadInput;
+    }
+    linkset::ConsoleSession session(*parsed.options, std::cout, std::cerr);
+    return session.Run();
+}

@@ -1,0 +1,23 @@
+// Reads and changes the recorder's serial-port settings through its loader.
+#include <QApplication>
+#include <cstdlib>
+
+#include "linkset/ui/config_dialog.h"
+#include "linkset/ui/message_boxes.h"
+#include "linkset/ui/qt_tick_source.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Linkset");
+    linkset::QtTickSource linkTicks;
+    linkset::QtTickSource stepTicks;
+    linkset::QtMessageBoxes messages;
+    // Lines beyond COM1..COM8 and the adapters found: a pseudo-terminal of the loader emulator,
+    // for example.
+    const char* extra = std::getenv("LINKSET_EXTRA_PORTS");
+    linkset::ConfigDialog dialog(
+        {linkTicks, stepTicks, messages, linkset::ListPorts("/dev", extra ? extra : "")});
+    messages.SetParent(&dialog);
+    dialog.exec();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tesmar/core/verification_record.h"
+
+namespace tesmar {
+
+// The two options of the wizard's command line.
+struct CommandLineOptions {
+    bool debug = false;
+    bool imitator = false;
+};
+
+// Flags start with "/" or "-" and are compared without regard to case; plain arguments and
+// unknown flags are ignored so that a stray file name never stops the program.
+// `arguments` excludes the program name.
+CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Copies the options into the record. The simulator stands for recorder number 9; filling the
+// accumulators with simulated results is the simulator's own step after this one.
+void ApplyOptions(const CommandLineOptions& options, VerificationRecord& record);
+
+}  // namespace tesmar

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "tesmar/core/step_results.h"
+#include "tesmar/core/verification_record.h"
+#include "tesmar/core/wizard_navigation.h"
+
+namespace tesmar {
+
+// How a manual check page's Next ended: go on, stay (with the field to correct), or fail with
+// the message that tells the operator why the verification cannot go on.
+struct CheckOutcome {
+    NextVerdict verdict = NextVerdict::Pass;
+    std::string message;  // shown in a plain message box; empty: nothing is shown
+    int focusField = -1;  // on Stay: the field to correct, by its position on the page
+};
+
+// Intro page: list index 0 primary, 1 periodic. Sets the kind and the tolerance multiplier.
+void ChooseKind(VerificationRecord& record, int selectedIndex);
+
+// Climate page: the selected temperature (°C) and humidity (%) texts; limits inclusive.
+CheckOutcome CheckClimate(StepResults& results);
+
+// Inspection page: a refusal fails silently.
+CheckOutcome CheckInspection(const StepResults& results);
+
+// Insulation page. Focus fields in screen order: "земля"-К0, "земля"-К1, "земля"-К2, К0-К1.
+CheckOutcome CheckInsulation(StepResults& results);
+
+// Electrical strength page.
+CheckOutcome CheckStrength(const StepResults& results);
+
+// Input circuit page. Focus fields: resistances 0-2, then capacitances 3-5, top to bottom.
+CheckOutcome CheckInputCircuits(StepResults& results);
+
+}  // namespace tesmar

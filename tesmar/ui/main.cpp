@@ -1,0 +1,49 @@
+#include <QApplication>
+#include <QDir>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/command_line.h"
+#include "tesmar/link/modbus_client.h"
+#include "tesmar/ui/tesmar_sheet.h"
+#include "tesmar/ui/widgets/desktop_shell_opener.h"
+#include "tesmar/ui/widgets/qt_operator_prompts.h"
+#include "tesmar/ui/widgets/settings_profile.h"
+
+int main(int argc, char** argv) {
+    using namespace tesmar;
+    // Qt takes its own options (-platform, -style, ...) off the command line first.
+    QApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : application.arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+
+    VerificationRecord record;
+    ApplyOptions(ParseCommandLine(arguments), record);
+    // In simulator mode the simulated results are filled in here, once the simulator exists.
+
+    StepResults results;
+    SettingsProfile profile;
+    QtOperatorPrompts prompts;
+    SystemClock clock;
+    DesktopShellOpener shell;
+    // The trace of the debug flag goes to standard error.
+    ModbusClient server(clock, std::cerr);
+    WizardContext context{
+        record,
+        results,
+        prompts,
+        profile,
+        clock,
+        &server,
+        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
+
+    // The wizard is the program's one window; whatever way it ends, the program ends.
+    CTesmarSheet sheet(context);
+    prompts.SetOwner(&sheet);
+    sheet.Run();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "tesmar/ui/pages/completion_page.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "tesmar/pages/completion.h"
+#include "tesmar/resources/artwork.h"
+#include "tesmar/ui/widgets/warning_text.h"
+#include "tesmar/ui/widgets/wizard_page_frame.h"
+
+namespace tesmar {
+
+CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
+    : WizardPage(parent),
+      context_(context),
+      output_(new QCheckBox(QStringLiteral("Вывести протокол поверки"), this)) {
+    auto* frame =
+        new WizardPageFrame(QStringLiteral("Завершение поверки"),
+                            {QString::fromUtf8(artwork::kCompletionPicture), {73, 89}, 104}, this);
+    auto* box = new QGroupBox(this);
+    auto* warning = new QLabel(
+        QStringLiteral("Внимание!   Снимите высокое напряжение со входов регистратора!"), box);
+    warning->setObjectName(QStringLiteral("warning"));
+    warning->setWordWrap(true);
+    ApplyWarningColour(warning);
+    (new QVBoxLayout(box))->addWidget(warning);
+
+    output_->setChecked(context_.record.protocolOutput);
+    connect(output_, &QCheckBox::toggled, this,
+            [this](bool checked) { context_.record.protocolOutput = checked; });
+
+    frame->ContentArea()->addWidget(box);
+    frame->ContentArea()->addWidget(output_);
+    frame->ContentArea()->addStretch(1);
+    (new QVBoxLayout(this))->addWidget(frame);
+}
+
+void CCompletionPage::OnWizardFinish() {
+    const auto write = [this] {
+        return WriteProtocol(context_.record, context_.results, *context_.pageStates,
+                             ProtocolForm::Final, context_.protocol)
+            .status;
+    };
+    FinishVerification(context_.record.protocolOutput, write, context_.prompts);
+}
+
+}  // namespace tesmar

@@ -1,0 +1,208 @@
+#include "tesmar/ui/pages/pending_step_pages.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "tesmar/core/wizard_navigation.h"
+#include "tesmar/measure/signal_programme.h"
+#include "tesmar/resources/artwork.h"
+#include "tesmar/ui/widgets/warning_text.h"
+#include "tesmar/ui/widgets/wizard_page_frame.h"
+#include "tesmar/ui/wizard_page.h"
+
+namespace tesmar {
+
+namespace {
+
+QLabel* Label(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QComboBox* List(const QStringList& items, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->addItems(items);
+    return list;
+}
+
+QPushButton* PendingButton(const char* text, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setEnabled(false);
+    return button;
+}
+
+// The connection diagrams of the calibrator pages are not drawn yet; the box stays empty.
+constexpr const char* kNoDiagramYet = "";
+
+// A page built from its frame; `fill` adds the page's own controls.
+template <typename Fill>
+WizardPage* NewPage(const char* title, const char* picture, Fill fill) {
+    auto* page = new WizardPage;
+    auto* frame = new WizardPageFrame(QString::fromUtf8(title), {QString::fromUtf8(picture)}, page);
+    (new QVBoxLayout(page))->addWidget(frame);
+    fill(page, frame->ContentArea(), frame->SideArea());
+    return page;
+}
+
+void FillConnection(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
+    auto* group = new QGroupBox(QStringLiteral("Задайте параметры подключения"), page);
+    auto* grid = new QGridLayout(group);
+    QStringList addresses;
+    for (int address = 1; address <= 255; ++address) {
+        addresses << QString::number(address);
+    }
+    auto* address = List(addresses, group);
+    address->setEditable(true);
+    const std::pair<const char*, QComboBox*> rows[] = {
+        {"Modbus адрес", address},
+        {"СОМ-порт компьютера", List({}, group)},
+        {"Скорость", List({"9600", "19200", "28800", "38400", "57600", "115200"}, group)},
+        {"Бит данных", List({"7", "8"}, group)},
+        {"Проверка четности", List({"Нет", "Нечет", "Чет"}, group)},
+        {"Стоповых бит", List({"1", "2"}, group)},
+    };
+    int row = 0;
+    for (const auto& [text, list] : rows) {
+        grid->addWidget(Label(text, group), row, 0);
+        grid->addWidget(list, row++, 1);
+    }
+    content->addWidget(group);
+    content->addStretch(1);
+}
+
+void FillClock(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
+    auto* group = new QGroupBox(QStringLiteral("Текущее время и дата"), page);
+    auto* times = new QGridLayout(group);
+    for (const char* text : {"регистратора", "компьютера"}) {
+        auto* field = new QLineEdit(group);
+        field->setReadOnly(true);
+        times->addWidget(Label(text, group), times->rowCount(), 0);
+        times->addWidget(field, times->rowCount() - 1, 1);
+    }
+    content->addWidget(group);
+    auto* change = new QGroupBox(page);
+    auto* changeLayout = new QVBoxLayout(change);
+    changeLayout->addWidget(new QRadioButton(QStringLiteral("Изменить"), change));
+    auto* keep = new QRadioButton(QStringLiteral("Оставить без изменений"), change);
+    keep->setChecked(true);
+    changeLayout->addWidget(keep);
+    content->addWidget(change);
+    auto* how = new QGroupBox(page);
+    auto* howLayout = new QGridLayout(how);
+    auto* sync = new QRadioButton(QStringLiteral("Синхронизировать с временем компьютера"), how);
+    sync->setChecked(true);
+    howLayout->addWidget(sync, 0, 0, 1, 2);
+    howLayout->addWidget(new QRadioButton(QStringLiteral("Ввести вручную"), how), 1, 0, 1, 2);
+    howLayout->addWidget(Label("Время:", how), 2, 0);
+    howLayout->addWidget(new QTimeEdit(how), 2, 1);
+    howLayout->addWidget(Label("Дата:", how), 3, 0);
+    howLayout->addWidget(new QDateEdit(how), 3, 1);
+    content->addWidget(how);
+    content->addWidget(PendingButton("Применить", page), 0, Qt::AlignRight);
+    content->addStretch(1);
+}
+
+// The signal list of a measurement page, every signal not yet tested.
+QListWidget* SignalList(SignalPage signalPage, int count, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    for (int item = 0; item < count; ++item) {
+        list->addItem(QString::fromStdString(SignalLabel(SignalAt(signalPage, item))));
+    }
+    list->setCurrentRow(0);
+    return list;
+}
+
+void FillTriangle(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
+    content->addWidget(
+        Label("1. Подключите калибратор к регистратору по схеме \"треугольник\".", page));
+    content->addWidget(
+        Label("2. Задайте в калибраторе параметры выходного сигнала и подайте "
+              "сигнал на входы регистратора:",
+              page));
+    content->addWidget(new QTextBrowser(page), 1);
+    auto* start = new QHBoxLayout;
+    start->addWidget(Label("3. Для вычисления погрешности нажмите", page), 1);
+    start->addWidget(PendingButton("Пуск", page));
+    content->addLayout(start);
+    side->addWidget(SignalList(SignalPage::Triangle, 6, page));
+}
+
+void FillStar(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
+    auto* reset = Label("1. Включите механический сброс калибратора.", page);
+    ApplyWarningColour(reset);
+    content->addWidget(reset);
+    content->addWidget(Label("2. Подключите калибратор к регистратору по схеме \"звезда\".", page));
+    content->addWidget(
+        Label("3. Задайте в калибраторе параметры выходного сигнала и подайте "
+              "сигнал на входы регистратора:",
+              page));
+    content->addWidget(new QTextBrowser(page), 1);
+    auto* start = new QHBoxLayout;
+    start->addWidget(Label("4. Для вычисления погрешности нажмите", page), 1);
+    start->addWidget(PendingButton("Пуск", page));
+    content->addLayout(start);
+    side->addWidget(SignalList(SignalPage::Star, 12, page));
+}
+
+void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
+    content->addWidget(Label("1. Подключите регистратор, как показано на схеме.", page));
+    content->addWidget(
+        Label("2. Задайте в калибраторе напряжение 220 В  50 Гц.  Установивите в "
+              "калибраторе проверочный сигнал:",
+              page));
+    content->addWidget(new QTextBrowser(page), 1);
+    content->addWidget(Label("3. Выдайте с калибратора напряжение сигнала (220В/50Гц)", page));
+    const std::pair<const char*, const char*> steps[] = {
+        {"4. Нажмите кнопку                        --->", "Запуск"},
+        {"5. Выдайте поверочный сигнал и дождитесь его окончания", nullptr},
+        {"6. Нажмите кнопку                        --->", "Считать"},
+    };
+    for (const auto& [text, button] : steps) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(Label(text, page), 1);
+        if (button) {
+            row->addWidget(PendingButton(button, page));
+        }
+        content->addLayout(row);
+    }
+    side->addWidget(SignalList(SignalPage::Dips, 8, page));
+}
+
+}  // namespace
+
+WizardPage* NewPendingStepPage(int index) {
+    switch (index) {
+        case kConnectionPage:
+            return NewPage("Подключение регистратора к компьютеру", artwork::kConnectionPicture,
+                           FillConnection);
+        case kClockPage:
+            return NewPage("Установка времени и даты", artwork::kClockPicture, FillClock);
+        case kTrianglePage:
+            return NewPage(
+                "Проверка диапазонов и определение погрешности регистратора при его "
+                "подключении по схеме \"треугольник\"",
+                kNoDiagramYet, FillTriangle);
+        case kStarPage:
+            return NewPage(
+                "Проверка диапазонов и определение погрешности регистратора при его "
+                "подключении по схеме \"звезда\"",
+                kNoDiagramYet, FillStar);
+        default:
+            return NewPage(
+                "Проверка диапазонов и измерение погрешности регистратора при "
+                "вычислении провалов и перенапряжений",
+                kNoDiagramYet, FillDips);
+    }
+}
+
+}  // namespace tesmar

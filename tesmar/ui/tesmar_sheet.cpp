@@ -1,0 +1,181 @@
+#include "tesmar/ui/tesmar_sheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "tesmar/core/close_query.h"
+#include "tesmar/core/page_titles.h"
+#include "tesmar/link/recorder_operations.h"
+#include "tesmar/resources/artwork.h"
+#include "tesmar/ui/pages/wizard_pages.h"
+#include "tesmar/ui/wizard_page.h"
+
+namespace tesmar {
+
+namespace {
+
+constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";  // 152
+
+constexpr int kMeasurementPageOf[] = {kTrianglePage, kStarPage, kDipsPage};
+
+int IndexOf(SignalPage page) {
+    return kMeasurementPageOf[static_cast<int>(page)];
+}
+
+}  // namespace
+
+CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget* parent)
+    : QDialog(parent),
+      context_(context),
+      makePage_(makePage ? std::move(makePage) : PageFactory(&MakeWizardPage)),
+      navigation_(context.record.returnPageIndex, context.record.kind),
+      stack_(new QStackedWidget(this)),
+      back_(new QPushButton(QStringLiteral("< Назад"), this)),
+      next_(new QPushButton(QStringLiteral("Далее >"), this)),
+      finish_(new QPushButton(QStringLiteral("Готово"), this)),
+      cancel_(new QPushButton(QStringLiteral("Отмена"), this)) {
+    setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
+    setSizeGripEnabled(false);
+    context_.pageStates = this;
+
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(back_);
+    buttons->addWidget(next_);
+    buttons->addWidget(finish_);
+    buttons->addSpacing(8);
+    buttons->addWidget(cancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(stack_, 1);
+    layout->addWidget(separator);
+    layout->addLayout(buttons);
+
+    // Enter must not jump a page while the operator types into a field.
+    for (QPushButton* button : {back_, next_, finish_, cancel_}) {
+        button->setAutoDefault(false);
+    }
+    connect(back_, &QPushButton::clicked, this, &CTesmarSheet::Back);
+    connect(next_, &QPushButton::clicked, this, &CTesmarSheet::Next);
+    connect(finish_, &QPushButton::clicked, this, &CTesmarSheet::Finish);
+    connect(cancel_, &QPushButton::clicked, this, &CTesmarSheet::reject);
+}
+
+CTesmarSheet::~CTesmarSheet() {
+    // Pages go in reverse order of construction; the instruments page stores its histories then.
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+        delete *it;
+        *it = nullptr;
+    }
+}
+
+bool CTesmarSheet::Open() {
+    if (!context_.server) {
+        context_.prompts.Message(kServerMissingText, MessageIcon::None);
+        return false;
+    }
+    AttachServer(*context_.server, context_.record.debug);
+    Carry(navigation_.Start());
+    show();
+    return true;
+}
+
+int CTesmarSheet::Run() {
+    if (!Open()) {
+        return kServerMissing;
+    }
+    return exec();
+}
+
+WizardPage* CTesmarSheet::Page(int index) const {
+    return index >= 0 && index < kPageCount ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+bool CTesmarSheet::WindowExists(SignalPage page) const {
+    return Page(IndexOf(page)) != nullptr;
+}
+
+SignalState CTesmarSheet::ItemState(SignalPage, int) const {
+    // No measurement run exists yet, so every item of a shown page is still untested.
+    return SignalState::NotTested;
+}
+
+void CTesmarSheet::Back() {
+    Carry(navigation_.Back());
+}
+
+void CTesmarSheet::Next() {
+    WizardPage* page = Page(navigation_.Current());
+    Carry(navigation_.Next(page ? page->OnWizardNext() : NextVerdict::Pass));
+}
+
+void CTesmarSheet::Finish() {
+    if (navigation_.Current() != kCompletionPage) {
+        return;
+    }
+    Page(kCompletionPage)->OnWizardFinish();
+    accept();
+}
+
+void CTesmarSheet::reject() {
+    const bool close = ConfirmClose(context_.prompts, context_.record.portOpen,
+                                    [this] { LeaveRecorderInSetupMode(); });
+    if (close) {
+        QDialog::reject();
+    }
+}
+
+void CTesmarSheet::LeaveRecorderInSetupMode() {
+    auto& record = context_.record;
+    RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
+                                  {record.modbusAddress, record.loggedIn, record.password});
+    // The program is closing: a recorder that does not answer must not keep it open with errors.
+    operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/true);
+}
+
+void CTesmarSheet::Carry(const std::vector<int>& path) {
+    if (path.empty()) {
+        return;
+    }
+    if (WizardPage* leaving = qobject_cast<WizardPage*>(stack_->currentWidget())) {
+        leaving->OnKillActive();
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        WizardPage* page = Activate(path[i]);
+        if (i + 1 < path.size()) {
+            page->OnKillActive();
+        }
+    }
+}
+
+WizardPage* CTesmarSheet::Activate(int index) {
+    WizardPage*& page = pages_[static_cast<std::size_t>(index)];
+    if (!page) {
+        page = makePage_(index, context_);
+        stack_->addWidget(page);
+    }
+    stack_->setCurrentWidget(page);
+    const auto& record = context_.record;
+    setWindowTitle(QString::fromStdString(
+        PageTitle(index, {record.serialNumber, record.kind, record.returnPageIndex})));
+    ShowButtonsFor(index);
+    page->OnSetActive();
+    return page;
+}
+
+void CTesmarSheet::ShowButtonsFor(int index) {
+    back_->setEnabled(index != kIntroPage);
+    next_->setVisible(index != kCompletionPage);
+    finish_->setVisible(index == kCompletionPage);
+    (index == kCompletionPage ? finish_ : next_)->setFocus();
+}
+
+}  // namespace tesmar

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "tesmar/core/signal_state.h"
+#include "tesmar/core/wizard_navigation.h"
+#include "tesmar/ui/wizard_context.h"
+
+class QPushButton;
+class QStackedWidget;
+
+namespace tesmar {
+
+class WizardPage;
+
+// The verification wizard: the thirteen pages in wizard order over a stacked widget, with
+// Back, Next, Finish and Cancel. The navigation model decides every move; the sheet creates a
+// page on its first visit and runs the handlers of every page made active on the way.
+class CTesmarSheet : public QDialog, public SignalStateSource {
+    Q_OBJECT
+
+public:
+    // Wizard result when there is no server to reach the recorder through.
+    static constexpr int kServerMissing = 3;
+
+    using PageFactory = std::function<WizardPage*(int index, WizardContext&)>;
+
+    // `makePage` builds the page of a wizard index; by default the wizard's own pages.
+    explicit CTesmarSheet(WizardContext& context, PageFactory makePage = {},
+                          QWidget* parent = nullptr);
+    ~CTesmarSheet() override;
+
+    // Attaches the server link and shows the wizard on the intro page; without a server the
+    // operator is told why and the program ends. Modal: returns when the wizard closes.
+    int Run();
+    // Attaches the server link and shows the intro page without waiting; false: no server.
+    bool Open();
+
+    int CurrentIndex() const { return navigation_.Current(); }
+    // The page of a wizard index, or nullptr before its first visit.
+    WizardPage* Page(int index) const;
+
+    QPushButton* BackButton() const { return back_; }
+    QPushButton* NextButton() const { return next_; }
+    QPushButton* FinishButton() const { return finish_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+    // How the record queries see the measurement pages.
+    bool WindowExists(SignalPage page) const override;
+    SignalState ItemState(SignalPage page, int item) const override;
+
+public slots:
+    void Back();
+    void Next();
+    void Finish();
+    // Cancel, Esc and the window's close button: the operator confirms first.
+    void reject() override;
+
+private:
+    void LeaveRecorderInSetupMode();
+    void Carry(const std::vector<int>& path);
+    WizardPage* Activate(int index);
+    void ShowButtonsFor(int index);
+
+    WizardContext& context_;
+    PageFactory makePage_;
+    WizardNavigation navigation_;
+    std::array<WizardPage*, kPageCount> pages_{};
+    QStackedWidget* stack_;
+    QPushButton* back_;
+    QPushButton* next_;
+    QPushButton* finish_;
+    QPushButton* cancel_;
+};
+
+}  // namespace tesmar

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "tesmar/core/wizard_navigation.h"
+
+namespace tesmar {
+
+// One page of the wizard sheet. The sheet creates it on its first visit and calls the handlers
+// as the operator moves, including for pages it makes active on the way.
+class WizardPage : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // The page became the active one (also briefly, on the way to another page).
+    virtual void OnSetActive() {}
+    // The page stops being the active one.
+    virtual void OnKillActive() {}
+    // Next was pressed; the page's check decides whether and how the wizard goes on.
+    virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
+    // Finish was pressed on the last page; the wizard closes afterwards.
+    virtual void OnWizardFinish() {}
+};
+
+}  // namespace tesmar

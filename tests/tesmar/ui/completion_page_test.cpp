@@ -1,0 +1,101 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/ui/pages/completion_page.h"
+#include "tests/tesmar/ui/sheet_harness.h"
+
+namespace tesmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+CCompletionPage* OpenCompletion(testing::SheetHarness& h) {
+    EXPECT_TRUE(h.sheet->Open());
+    h.record.serialNumber = 42;
+    EXPECT_TRUE(h.NextUntil(kInspectionPage));
+    h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
+    h.sheet->NextButton()->click();
+    return h.Current<CCompletionPage>();
+}
+
+// Blocks the protocol folder with a file of the same name until the operator presses Retry.
+QString BlockProtocolFolder(const testing::SheetHarness& h) {
+    const QString blocker = QDir(h.folder.path()).filePath("Protocol");
+    QFile file(blocker);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return blocker;
+}
+
+TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
+    testing::SheetHarness h;
+    CCompletionPage* page = OpenCompletion(h);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->OutputBox()->isChecked());
+    auto* warning = page->findChild<QLabel*>("warning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), "Внимание!   Снимите высокое напряжение со входов регистратора!");
+    EXPECT_EQ(warning->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_NE(page->palette().color(QPalette::Window), QColor(255, 0, 0));
+    h.sheet->BackButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInstrumentsPage);
+}
+
+TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
+    testing::SheetHarness h;
+    OpenCompletion(h)->OutputBox()->click();
+    EXPECT_FALSE(h.record.protocolOutput);
+    h.sheet->FinishButton()->click();
+    EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(h.shell.opened.empty());
+    EXPECT_FALSE(QDir(h.folder.path()).exists("Protocol"));
+}
+
+class RetryingPrompts final : public OperatorPrompts {
+public:
+    std::function<Answer()> onFailure;
+    std::vector<std::string> texts;
+    Answer Message(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                   const std::string& caption) override {
+        texts.push_back(text);
+        EXPECT_EQ(icon, MessageIcon::Warning);
+        EXPECT_EQ(buttons, MessageButtons::RetryCancel);
+        EXPECT_EQ(caption, "Поверка");
+        return onFailure();
+    }
+    std::optional<std::uint32_t> Password() override { return std::nullopt; }
+    std::int32_t SerialNumber() override { return 1; }
+    void SetWaitCursor(bool) override {}
+};
+
+TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
+    for (const bool fixOnSecondRetry : {true, false}) {
+        RetryingPrompts retrying;
+        testing::SheetHarness h(nullptr, &retrying);
+        ASSERT_NE(OpenCompletion(h), nullptr);
+        const QString blocker = BlockProtocolFolder(h);
+        retrying.onFailure = [&] {
+            if (retrying.texts.size() < 2) {
+                return Answer::Retry;
+            }
+            if (!fixOnSecondRetry) {
+                return Answer::Cancel;
+            }
+            QFile::remove(blocker);
+            return Answer::Retry;
+        };
+        h.sheet->FinishButton()->click();
+        EXPECT_THAT(retrying.texts,
+                    ElementsAre("Ошибка записи файла протокола", "Ошибка записи файла протокола"));
+        EXPECT_EQ(h.sheet->result(), QDialog::Accepted) << "the wizard ends either way";
+        EXPECT_EQ(h.shell.opened.size(), fixOnSecondRetry ? 1u : 0u);
+    }
+}
+
+}  // namespace
+}  // namespace tesmar

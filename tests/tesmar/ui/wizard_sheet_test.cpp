@@ -1,0 +1,267 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "tesmar/link/recorder_operations.h"
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/measure/tolerance_multiplier.h"
+#include "tesmar/ui/pages/climate_page.h"
+#include "tesmar/ui/pages/input_circuits_page.h"
+#include "tesmar/ui/pages/inspection_page.h"
+#include "tesmar/ui/pages/insulation_page.h"
+#include "tesmar/ui/pages/intro_page.h"
+#include "tesmar/ui/pages/strength_page.h"
+#include "tests/tesmar/ui/sheet_harness.h"
+
+namespace tesmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+class WizardSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(h.sheet->Open()); }
+
+    testing::SheetHarness h;
+};
+
+TEST_F(WizardSheetTest, PeriodicWalkSkipsStepsThreeToFiveAndFinishWritesTheProtocol) {
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14");
+    EXPECT_FALSE(h.sheet->BackButton()->isEnabled());
+    h.Current<CIntroPage>()->KindList()->setCurrentIndex(1);
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.record.kind, VerificationKind::Periodic);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 1.0);
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 1");
+
+    h.sheet->NextButton()->click();  // 20 °C, 50 %
+    h.Current<CPage2>()->YesButton()->click();
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+    EXPECT_EQ(h.sheet->Page(kInsulationPage), nullptr);
+    EXPECT_NE(h.sheet->Page(kInputCircuitsPage), nullptr) << "made active on the way";
+
+    h.sheet->BackButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInspectionPage);
+    h.sheet->NextButton()->click();
+
+    ASSERT_TRUE(h.NextUntil(kClockPage));
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№-0001)");
+    ASSERT_TRUE(h.NextUntil(kCompletionPage));
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Завершение");
+    EXPECT_TRUE(h.sheet->FinishButton()->isVisible());
+    EXPECT_FALSE(h.sheet->NextButton()->isVisible());
+    EXPECT_TRUE(h.prompts.shown.empty());
+
+    h.prompts.serialNumbers.push_back(123);
+    h.sheet->FinishButton()->click();
+    EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
+    ASSERT_EQ(h.shell.opened.size(), 1u);
+    const auto& file = h.shell.opened.front();
+    EXPECT_EQ(file.parent_path(),
+              std::filesystem::path(h.folder.path().toStdString()) / "Protocol");
+    EXPECT_EQ(file.filename().string(), "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.htm");
+    QFile written(QString::fromStdString(file.string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("windows-1251"));
+}
+
+TEST_F(WizardSheetTest, FailedClimateLandsOnInstrumentsWithoutSerialAndBackReturns) {
+    h.sheet->NextButton()->click();
+    h.Current<CPage1>()->TemperatureList()->setCurrentText("26");
+    h.sheet->NextButton()->click();
+
+    EXPECT_THAT(h.prompts.Texts(),
+                ElementsAre("Условия поверки не соответствуют установленным требованиям:\n"
+                            "температура - от 15 до 25 °С,\nотн. влажность воздуха - от 30 до "
+                            "80 %.\nПоверка не может быть продолжена. "));
+    EXPECT_EQ(h.prompts.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInstrumentsPage);
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 11 ");
+    EXPECT_NE(h.sheet->Page(kDipsPage), nullptr);
+    EXPECT_EQ(h.sheet->Page(kConnectionPage), nullptr);
+    EXPECT_FALSE(h.results.climateOk);
+    EXPECT_EQ(h.record.returnPageIndex, 2);
+
+    h.sheet->BackButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kClimatePage);
+    EXPECT_EQ(h.Current<CPage1>()->TemperatureList()->currentText(), "26") << "entry kept";
+    h.Current<CPage1>()->TemperatureList()->setCurrentText("25");
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInspectionPage);
+    EXPECT_EQ(h.record.returnPageIndex, -1);
+    EXPECT_TRUE(h.results.climateOk);
+}
+
+TEST_F(WizardSheetTest, ManualPagesStayOnBadNumbersAndJumpOnFailures) {
+    ASSERT_TRUE(h.NextUntil(kInspectionPage));
+    h.Current<CPage2>()->YesButton()->click();
+    h.sheet->NextButton()->click();
+
+    auto* insulation = h.Current<CPage3>();
+    ASSERT_NE(insulation, nullptr);
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInsulationPage);
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre("Введите число."));
+    EXPECT_EQ(h.sheet->focusWidget(), insulation->Fields()[3]) << "К0-К1 is checked first";
+    for (QLineEdit* field : insulation->Fields()) {
+        field->setText("2");
+    }
+    h.sheet->NextButton()->click();
+    EXPECT_TRUE(h.results.insulationOk);
+
+    h.Current<CPage5>()->WithstoodBox()->click();
+    h.sheet->NextButton()->click();
+    auto* circuits = h.Current<CPage4>();
+    ASSERT_NE(circuits, nullptr);
+    const char* values[] = {"500", "499", "500", "200", "201", "200"};
+    for (int i = 0; i < 6; ++i) {
+        circuits->Fields()[static_cast<std::size_t>(i)]->setText(values[i]);
+    }
+    h.prompts.shown.clear();
+    h.sheet->NextButton()->click();
+    EXPECT_THAT(h.prompts.Texts(),
+                ElementsAre("Сопротивление входных цепей было менее 500 кОм, что не "
+                            "соответствует установленным требованиям.\nПоверка не может быть "
+                            "продолжена."));
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInstrumentsPage);
+    EXPECT_EQ(h.record.returnPageIndex, kInputCircuitsPage + 1);
+    EXPECT_THAT(h.results.inputResistance, ElementsAre("500", "499", "500"));
+    h.sheet->BackButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInputCircuitsPage);
+}
+
+TEST_F(WizardSheetTest, RefusedInspectionJumpsWithoutMessage) {
+    ASSERT_TRUE(h.NextUntil(kInspectionPage));
+    EXPECT_TRUE(h.Current<CPage2>()->NoButton()->isChecked());
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInstrumentsPage);
+    EXPECT_TRUE(h.prompts.shown.empty());
+}
+
+TEST_F(WizardSheetTest, CancelAnsweredNoKeepsEveryEntry) {
+    ASSERT_TRUE(h.NextUntil(kInspectionPage));
+    h.Current<CPage2>()->YesButton()->click();
+    h.sheet->NextButton()->click();
+    auto* insulation = h.Current<CPage3>();
+    insulation->Fields()[0]->setText("15");
+    insulation->Fields()[3]->setText("7");
+
+    h.prompts.answers = {Answer::No};
+    h.sheet->CancelButton()->click();
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre("Закрыть программу?"));
+    EXPECT_EQ(h.prompts.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(h.sheet->isVisible());
+    EXPECT_EQ(h.sheet->CurrentIndex(), kInsulationPage);
+    EXPECT_EQ(insulation->Fields()[0]->text(), "15");
+    EXPECT_EQ(insulation->Fields()[3]->text(), "7");
+    EXPECT_TRUE(h.Current<CPage3>() == insulation);
+    h.sheet->BackButton()->click();
+    EXPECT_TRUE(h.Current<CPage2>()->YesButton()->isChecked());
+    EXPECT_TRUE(h.recorder.calls.empty()) << "no recorder traffic";
+}
+
+TEST(WizardSheetClosing, YesBeforeAnyPortWasOpenedClosesWithoutRecorderTraffic) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.prompts.answers = {Answer::Yes};
+    h.sheet->CancelButton()->click();
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_EQ(h.sheet->result(), QDialog::Rejected);
+    EXPECT_TRUE(h.recorder.calls.empty());
+}
+
+TEST(WizardSheetClosing, YesAfterThePortWasOpenedStepsTheRecorderToSetupMode) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.record.portOpen = true;
+    h.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+    h.prompts.answers = {Answer::Yes, Answer::Yes};  // close, then the mode change
+    h.prompts.passwords = {h.recorder.password};
+    h.sheet->CancelButton()->click();
+
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2, 3, 0));
+    ASSERT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(h.prompts.shown[0].text, "Закрыть программу?");
+    EXPECT_EQ(h.prompts.shown[1].text, kText156SetupModeWarning);
+    EXPECT_TRUE(h.record.loggedIn);
+}
+
+TEST(WizardSheetClosing, SilentRecorderDoesNotKeepTheProgramOpen) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.record.portOpen = true;
+    h.recorder.failEveryReadWith = "Таймаут приема пакета";
+    h.prompts.answers = {Answer::Yes};
+    h.sheet->CancelButton()->click();
+    EXPECT_FALSE(h.sheet->isVisible());
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre("Закрыть программу?")) << "no error shown";
+}
+
+TEST(WizardSheetOpening, AttachesTheServerTracingFramesWithTheDebugFlag) {
+    for (const bool debug : {false, true}) {
+        testing::SheetHarness h;
+        h.record.debug = debug;
+        ASSERT_TRUE(h.sheet->Open());
+        EXPECT_EQ(h.recorder.trace, debug ? kTraceFrames : 0);
+        EXPECT_EQ(h.sheet->CurrentIndex(), kIntroPage);
+        EXPECT_TRUE(h.prompts.shown.empty());
+    }
+}
+
+TEST(WizardSheetOpening, MissingServerEndsTheProgramWithItsText) {
+    testing::SheetHarness h;
+    h.context.server = nullptr;
+    EXPECT_EQ(h.sheet->Run(), CTesmarSheet::kServerMissing);
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre("Модуль протокола Modbus не установлен"));
+    EXPECT_EQ(h.prompts.shown[0].caption, "Поверка");
+    EXPECT_EQ(h.sheet->Page(kIntroPage), nullptr);
+}
+
+// Pages that log their handlers, to show which pages the sheet makes active on its way.
+class LoggingPage final : public WizardPage {
+public:
+    LoggingPage(int index, NextVerdict verdict, std::vector<std::string>& log)
+        : index_(index), verdict_(verdict), log_(log) {
+        log_.push_back("create " + std::to_string(index_));
+    }
+    void OnSetActive() override { log_.push_back("set " + std::to_string(index_)); }
+    void OnKillActive() override { log_.push_back("kill " + std::to_string(index_)); }
+    NextVerdict OnWizardNext() override { return verdict_; }
+
+private:
+    int index_;
+    NextVerdict verdict_;
+    std::vector<std::string>& log_;
+};
+
+TEST(WizardSheetHandlers, PagesOnTheWayAreCreatedOnceAndActivatedAndDeactivated) {
+    testing::SheetHarness h;
+    std::vector<std::string> log;
+    CTesmarSheet sheet(h.context, [&log](int index, WizardContext&) -> WizardPage* {
+        return new LoggingPage(index, index == kClimatePage ? NextVerdict::Fail : NextVerdict::Pass,
+                               log);
+    });
+    ASSERT_TRUE(sheet.Open());
+    sheet.NextButton()->click();
+    log.clear();
+    sheet.NextButton()->click();  // the climate check fails
+    EXPECT_THAT(log,
+                ElementsAre("kill 1", "create 10", "set 10", "kill 10", "create 11", "set 11"));
+    log.clear();
+    sheet.BackButton()->click();
+    EXPECT_THAT(log, ElementsAre("kill 11", "create 2", "set 2", "kill 2", "set 1"));
+    log.clear();
+    sheet.NextButton()->click();  // fails again: the pages exist by now
+    EXPECT_THAT(log, ElementsAre("kill 1", "set 10", "kill 10", "set 11"));
+}
+
+}  // namespace
+}  // namespace tesmar
