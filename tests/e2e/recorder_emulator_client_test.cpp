@@ -64,7 +64,7 @@ protected:
     }
 
     int LogIn() {
-        session.loggedIn = 0;
+        loggedIn = false;
         prompts.passwords.push_back(kPassword);
         return operations.LoginCheck();
     }
@@ -94,10 +94,10 @@ protected:
     tesmar::ModbusClient client{clock, trace};
     tesmar::testing::ScriptedPrompts prompts;
     std::int32_t address = kAddress;
-    std::int32_t loggedIn = 0;
+    bool loggedIn = false;
     std::uint32_t password = 0;
-    tesmar::RecorderSession session{address, loggedIn, password};
-    tesmar::RecorderOperations operations{client, prompts, clock, session};
+    tesmar::RecorderLoginState login{address, loggedIn, password};
+    tesmar::RecorderOperations operations{client, prompts, clock, login};
     std::unique_ptr<EmulatorProcess> emulator;
     int ok = 0;
 };
