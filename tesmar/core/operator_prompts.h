@@ -33,4 +33,18 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
 };
 
+// Shows the wait cursor while a blocking call (or a pass of a blocking loop) runs.
+class WaitCursor {
+public:
+    explicit WaitCursor(OperatorPrompts& prompts) : prompts_(prompts) {
+        prompts_.SetWaitCursor(true);
+    }
+    ~WaitCursor() { prompts_.SetWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    OperatorPrompts& prompts_;
+};
+
 }  // namespace tesmar

@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::uint32_t kLowHalf = 0xFFFF;
 
-// Shows the wait cursor for one pass of a blocking loop.
-class WaitCursor {
-public:
-    explicit WaitCursor(OperatorPrompts& prompts) : prompts_(prompts) {
-        prompts_.SetWaitCursor(true);
-    }
-    ~WaitCursor() { prompts_.SetWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    OperatorPrompts& prompts_;
-};
-
 }  // namespace
 
 bool IsRecorderBusyText(const std::string& lastErrorText) {

@@ -32,11 +32,16 @@ public:
     std::deque<std::string> writeFailures;
     std::set<int> ignoredWrites;  // accepted but not stored
     std::vector<Call> calls;
+    std::string identifyFailure;          // when set, identification fails with it
+    std::vector<std::string> openedWith;  // the settings of every port open request
     std::string lastError;
     int trace = 0;
     bool portOpen = true;
 
-    int OpenPort(const std::string&) override { return portOpen ? 1 : Fail("Порт не открыт"); }
+    int OpenPort(const std::string& settings) override {
+        openedWith.push_back(settings);
+        return portOpen ? 1 : Fail("Порт не открыт");
+    }
     std::string LastErrorText() const override { return lastError; }
     void SetTrace(int level) override { trace = level; }
 
@@ -56,6 +61,9 @@ public:
 
     int Identify(int, Identification& values) override {
         calls.push_back({"identify", 0, {}});
+        if (!identifyFailure.empty()) {
+            return Fail(identifyFailure);
+        }
         values = identification;
         return 1;
     }

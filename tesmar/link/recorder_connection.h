@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/core/verification_record.h"
+#include "tesmar/core/wizard_navigation.h"
+#include "tesmar/link/connection_settings.h"
+#include "tesmar/link/modbus_server.h"
+
+namespace tesmar {
+
+inline constexpr const char* kText169PortBusy =
+    "Не открыть СОМ порт. Возможно он занят другим приложением.";
+inline constexpr const char* kText158UnknownDevice = "Неизвестный тип устройства!";
+
+// What connecting works on. `recorderChanged` runs after the record has been reset for another
+// recorder: the measurement pages shown so far set their lists back to not tested.
+struct ConnectionTarget {
+    ModbusServer& server;
+    OperatorPrompts& prompts;
+    VerificationRecord& record;
+    std::function<void()> recorderChanged;
+};
+
+// Opens the line with the settings, makes sure a ВМ7.14 answers at the address and takes its
+// serial number into the record. A recorder seen before keeps its results and login; another one
+// starts the record afresh. Pass: go on to the clock page; Stay: the operator has been told why.
+NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget target);
+
+}  // namespace tesmar
