@@ -41,6 +41,13 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
     setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
     context_.pageStates = this;
+    context_.resetSignalLists = [this] {
+        for (int index : kMeasurementPageOf) {
+            if (WizardPage* page = Page(index)) {
+                page->ResetSignalStates();
+            }
+        }
+    };
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -75,6 +82,7 @@ CTesmarSheet::~CTesmarSheet() {
         delete *it;
         *it = nullptr;
     }
+    context_.resetSignalLists = nullptr;
 }
 
 bool CTesmarSheet::Open() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/profile.h"
@@ -24,6 +26,9 @@ struct WizardContext {
     ProtocolEnvironment protocol;
     // The measurement pages' item states as the protocol sees them; the sheet provides them.
     const SignalStateSource* pageStates = nullptr;
+    // Sets the signal lists of the measurement pages shown so far back to not tested, once
+    // another recorder has been connected; the sheet provides it.
+    std::function<void()> resetSignalLists = {};
 };
 
 }  // namespace tesmar

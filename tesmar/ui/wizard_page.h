@@ -22,6 +22,9 @@ public:
     virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
     // Finish was pressed on the last page; the wizard closes afterwards.
     virtual void OnWizardFinish() {}
+    // Another recorder was connected: a measurement page shows every signal as not tested again
+    // and makes its first item the focused and selected one.
+    virtual void ResetSignalStates() {}
 };
 
 }  // namespace tesmar

@@ -1,6 +1,5 @@
 #include "tesmar/ui/pages/pending_step_pages.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,12 +28,6 @@ QLabel* Label(const char* text, QWidget* parent) {
     return label;
 }
 
-QComboBox* List(const QStringList& items, QWidget* parent) {
-    auto* list = new QComboBox(parent);
-    list->addItems(items);
-    return list;
-}
-
 QPushButton* PendingButton(const char* text, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setEnabled(false);
@@ -44,40 +37,25 @@ QPushButton* PendingButton(const char* text, QWidget* parent) {
 // The connection diagrams of the calibrator pages are not drawn yet; the box stays empty.
 constexpr const char* kNoDiagramYet = "";
 
+// A page whose measurement runs are not there yet; its signal list, if it has one, only goes
+// back to the first item when another recorder is connected.
+class PendingStepPage : public WizardPage {
+public:
+    void ResetSignalStates() override {
+        if (auto* list = findChild<QListWidget*>()) {
+            list->setCurrentRow(0);
+        }
+    }
+};
+
 // A page built from its frame; `fill` adds the page's own controls.
 template <typename Fill>
 WizardPage* NewPage(const char* title, const char* picture, Fill fill) {
-    auto* page = new WizardPage;
+    auto* page = new PendingStepPage;
     auto* frame = new WizardPageFrame(QString::fromUtf8(title), {QString::fromUtf8(picture)}, page);
     (new QVBoxLayout(page))->addWidget(frame);
     fill(page, frame->ContentArea(), frame->SideArea());
     return page;
-}
-
-void FillConnection(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
-    auto* group = new QGroupBox(QStringLiteral("Задайте параметры подключения"), page);
-    auto* grid = new QGridLayout(group);
-    QStringList addresses;
-    for (int address = 1; address <= 255; ++address) {
-        addresses << QString::number(address);
-    }
-    auto* address = List(addresses, group);
-    address->setEditable(true);
-    const std::pair<const char*, QComboBox*> rows[] = {
-        {"Modbus адрес", address},
-        {"СОМ-порт компьютера", List({}, group)},
-        {"Скорость", List({"9600", "19200", "28800", "38400", "57600", "115200"}, group)},
-        {"Бит данных", List({"7", "8"}, group)},
-        {"Проверка четности", List({"Нет", "Нечет", "Чет"}, group)},
-        {"Стоповых бит", List({"1", "2"}, group)},
-    };
-    int row = 0;
-    for (const auto& [text, list] : rows) {
-        grid->addWidget(Label(text, group), row, 0);
-        grid->addWidget(list, row++, 1);
-    }
-    content->addWidget(group);
-    content->addStretch(1);
 }
 
 void FillClock(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
@@ -182,9 +160,6 @@ void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
 
 WizardPage* NewPendingStepPage(int index) {
     switch (index) {
-        case kConnectionPage:
-            return NewPage("Подключение регистратора к компьютеру", artwork::kConnectionPicture,
-                           FillConnection);
         case kClockPage:
             return NewPage("Установка времени и даты", artwork::kClockPicture, FillClock);
         case kTrianglePage:

@@ -2,6 +2,7 @@
 
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/completion_page.h"
+#include "tesmar/ui/pages/connection_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/instruments_page.h"
@@ -26,6 +27,8 @@ WizardPage* MakeWizardPage(int index, WizardContext& context) {
             return new CPage5(context);
         case kInputCircuitsPage:
             return new CPage4(context);
+        case kConnectionPage:
+            return new CPage6(context);
         case kInstrumentsPage:
             return new CPage11(context);
         case kCompletionPage:

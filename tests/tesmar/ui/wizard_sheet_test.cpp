@@ -51,16 +51,17 @@ TEST_F(WizardSheetTest, PeriodicWalkSkipsStepsThreeToFiveAndFinishWritesTheProto
     EXPECT_EQ(h.sheet->CurrentIndex(), kInspectionPage);
     h.sheet->NextButton()->click();
 
+    h.recorder.registers[kRegSerialNumber + 1] = 123;
     ASSERT_TRUE(h.NextUntil(kClockPage));
-    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№-0001)");
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№00123)");
     ASSERT_TRUE(h.NextUntil(kCompletionPage));
     EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Завершение");
     EXPECT_TRUE(h.sheet->FinishButton()->isVisible());
     EXPECT_FALSE(h.sheet->NextButton()->isVisible());
     EXPECT_TRUE(h.prompts.shown.empty());
 
-    h.prompts.serialNumbers.push_back(123);
     h.sheet->FinishButton()->click();
+    EXPECT_EQ(h.prompts.serialPrompts, 0) << "the connected recorder's number is known";
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
     ASSERT_EQ(h.shell.opened.size(), 1u);
     const auto& file = h.shell.opened.front();

@@ -1,0 +1,109 @@
+#include "tesmar/ui/pages/connection_page.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "tesmar/link/recorder_connection.h"
+#include "tesmar/link/serial_ports.h"
+#include "tesmar/resources/artwork.h"
+#include "tesmar/ui/widgets/title_underline.h"
+#include "tesmar/ui/widgets/wizard_page_frame.h"
+
+namespace tesmar {
+
+namespace {
+
+QComboBox* List(const QStringList& items, QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->addItems(items);
+    return list;
+}
+
+QStringList Items(const std::vector<std::string>& texts) {
+    QStringList items;
+    for (const std::string& text : texts) {
+        items << QString::fromStdString(text);
+    }
+    return items;
+}
+
+// Selects the first item that starts with the text; without one nothing is selected (an
+// editable list keeps the text itself).
+void SelectStart(QComboBox* list, const std::string& text) {
+    const QString wanted = QString::fromStdString(text);
+    const int index = list->findText(wanted, Qt::MatchStartsWith);
+    list->setCurrentIndex(index);
+    if (index < 0 && list->isEditable()) {
+        list->setEditText(wanted);
+    }
+}
+
+}  // namespace
+
+CPage6::CPage6(WizardContext& context, QWidget* parent)
+    : WizardPage(parent), context_(context), settings_(LoadConnectionSettings(context.profile)) {
+    auto* frame = new WizardPageFrame(QStringLiteral("Подключение регистратора к компьютеру"),
+                                      {QString::fromUtf8(artwork::kConnectionPicture)}, this);
+    frame->Underline()->hide();
+    auto* group = new QGroupBox(QStringLiteral("Задайте параметры подключения"), this);
+
+    QStringList addresses;
+    for (int address = 1; address <= 255; ++address) {
+        addresses << QString::number(address);
+    }
+    address_ = List(addresses, group);
+    address_->setEditable(true);
+    address_->setInsertPolicy(QComboBox::NoInsert);
+    port_ = List(Items(SystemSerialPortNames()), group);
+    bitRate_ = List({"9600", "19200", "28800", "38400", "57600", "115200"}, group);
+    dataBits_ = List({"7", "8"}, group);
+    parity_ = List({"Нет", "Нечет", "Чет"}, group);
+    stopBits_ = List({"1", "2"}, group);
+
+    SelectStart(address_, settings_.modbusAddress);
+    SelectStart(port_, settings_.comPort);
+    SelectStart(bitRate_, settings_.bitRate);
+    dataBits_->setCurrentIndex(1);
+    parity_->setCurrentIndex(0);
+    stopBits_->setCurrentIndex(0);
+
+    auto* grid = new QGridLayout(group);
+    const std::pair<const char*, QComboBox*> rows[] = {
+        {"Modbus адрес", address_}, {"СОМ-порт компьютера", port_}, {"Скорость", bitRate_},
+        {"Бит данных", dataBits_},  {"Проверка четности", parity_}, {"Стоповых бит", stopBits_},
+    };
+    int row = 0;
+    for (const auto& [text, list] : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(text), group), row, 0);
+        grid->addWidget(list, row++, 1);
+        // A typed address alone is taken over only with Next or a choice in another list.
+        if (list != address_) {
+            connect(list, &QComboBox::currentIndexChanged, this, &CPage6::CopyControls);
+        }
+    }
+    frame->ContentArea()->addWidget(group);
+    frame->ContentArea()->addStretch(1);
+    (new QVBoxLayout(this))->addWidget(frame);
+}
+
+CPage6::~CPage6() {
+    SaveConnectionSettings(context_.profile, settings_);
+}
+
+NextVerdict CPage6::OnWizardNext() {
+    CopyControls();
+    // The sheet opens only with a server, so the page always has one to connect through.
+    return ConnectRecorder(settings_, {*context_.server, context_.prompts, context_.record,
+                                       context_.resetSignalLists});
+}
+
+void CPage6::CopyControls() {
+    settings_.modbusAddress = address_->currentText().toStdString();
+    settings_.comPort = port_->currentText().toStdString();
+    settings_.bitRate = bitRate_->currentText().toStdString();
+}
+
+}  // namespace tesmar

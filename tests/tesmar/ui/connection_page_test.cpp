@@ -1,0 +1,103 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "tesmar/link/recorder_connection.h"
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/link/serial_ports.h"
+#include "tesmar/ui/pages/connection_page.h"
+#include "tesmar/ui/pages/inspection_page.h"
+#include "tesmar/ui/pages/intro_page.h"
+#include "tests/tesmar/ui/sheet_harness.h"
+
+namespace tesmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kLine = "/tmp/recorder-line-of-this-test";
+
+class ConnectionPageTest : public ::testing::Test {
+protected:
+    ConnectionPageTest() {
+        qputenv(kExtraPortsVariable, kLine);
+        h.profile.values = {{"BitRate", "9600"}, {"ComPort", kLine}, {"ModbusAddress", "7"}};
+        SetSerialNumber(7);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(h.sheet->Open());
+        // A periodic verification reaches the connection page in three steps.
+        h.Current<CIntroPage>()->KindList()->setCurrentIndex(1);
+        h.sheet->NextButton()->click();
+        h.sheet->NextButton()->click();
+        h.Current<CPage2>()->YesButton()->click();
+        h.sheet->NextButton()->click();
+        ASSERT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+        page = h.Current<CPage6>();
+        ASSERT_NE(page, nullptr);
+    }
+
+    void SetSerialNumber(std::int32_t serial) {
+        h.recorder.identification[kIdentSerialNumberIndex] = serial;
+        h.recorder.registers[kRegSerialNumber] = serial >> 16;
+        h.recorder.registers[kRegSerialNumber + 1] = serial & 0xFFFF;
+    }
+
+    testing::SheetHarness h;
+    CPage6* page = nullptr;
+};
+
+TEST_F(ConnectionPageTest, ConnectsWithTheStoredChoicesAndGoesOnToTheClock) {
+    EXPECT_EQ(page->AddressList()->currentText(), "7");
+    EXPECT_EQ(page->AddressList()->count(), 255);
+    EXPECT_EQ(page->PortList()->itemText(page->PortList()->count() - 1), kLine);
+    EXPECT_EQ(page->PortList()->currentText(), kLine);
+    EXPECT_EQ(page->BitRateList()->currentText(), "9600");
+
+    h.sheet->NextButton()->click();
+    EXPECT_THAT(h.recorder.openedWith, ElementsAre(std::string(kLine) + ",9600,E,7,2"));
+    EXPECT_EQ(h.record.modbusAddress, 7);
+    EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№00007)");
+    EXPECT_TRUE(h.prompts.shown.empty());
+}
+
+TEST_F(ConnectionPageTest, FailedConnectionKeepsTheOperatorOnThePage) {
+    h.recorder.portOpen = false;
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre(kText169PortBusy));
+    EXPECT_TRUE(h.sheet->NextButton()->isEnabled());
+}
+
+TEST_F(ConnectionPageTest, AnotherRecorderResetsTheShownListsAndRetitlesTheSteps) {
+    ASSERT_TRUE(h.NextUntil(kTrianglePage));
+    auto* signalList = h.sheet->Page(kTrianglePage)->findChild<QListWidget*>();
+    ASSERT_NE(signalList, nullptr);
+    signalList->setCurrentRow(3);
+    h.sheet->BackButton()->click();
+    h.sheet->BackButton()->click();
+    ASSERT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+
+    SetSerialNumber(70000);
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(signalList->currentRow(), 0);
+    EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№70000)");
+}
+
+TEST_F(ConnectionPageTest, ChoicesAreStoredWhenTheWizardCloses) {
+    page->BitRateList()->setCurrentText("57600");
+    page->AddressList()->setEditText("12");  // typed, but neither Next nor another choice follows
+    h.sheet.reset();
+    EXPECT_EQ(h.profile.values.at("BitRate"), "57600");
+    EXPECT_EQ(h.profile.values.at("ComPort"), kLine);
+    EXPECT_EQ(h.profile.values.at("ModbusAddress"), "7");
+}
+
+}  // namespace
+}  // namespace tesmar
