@@ -53,9 +53,12 @@ private:
     // Checks what every call needs before anything is sent.
     bool Ready(int address);
     bool CountFits(int count, std::size_t protocolLimit, const RegisterArray& values);
+    bool RegisterFits(int reg);
     // Sends the request and waits for the reply of the same address and function; false with
     // the last error set otherwise.
     bool Transact(int address, const ModbusRequest& request, ModbusReply& reply);
+    // Transacts a read and stores the `count` registers its reply must carry.
+    int TransactInto(int address, const ModbusRequest& request, int count, RegisterArray& values);
     int Fail(LinkError error);
     void TraceBytes(const char* direction, std::span<const std::uint8_t> bytes);
 
