@@ -41,8 +41,6 @@ public:
                      RegisterArray& values) override;
 
     const LinkError& LastError() const { return lastError_; }
-    // What the last opened line did not keep of its settings.
-    const std::vector<std::string>& LineWarnings() const { return warnings_; }
 
 private:
     int ReadCall(int address, std::uint8_t function, int reg, int count, RegisterArray& values);
@@ -67,7 +65,7 @@ private:
     std::ostream& trace_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Framing> framing_;
-    std::vector<std::string> warnings_;
+    std::vector<std::string> warnings_;  // what the opened line did not keep; traced
     LinkError lastError_;
     int traceLevel_ = 0;
 };
