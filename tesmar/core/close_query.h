@@ -6,7 +6,7 @@
 
 namespace tesmar {
 
-inline constexpr const char* kCloseQuestion = "Закрыть программу?";  // 150
+inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 
 // Cancel on any page: asks the operator and, when a port has been opened, leaves the recorder
 // in setup mode (the switch asks its own confirmation and shows no errors). True: close.

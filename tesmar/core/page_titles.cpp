@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kWizardCaption = "Мастер поверки ВМ7.14";
 constexpr const char* kStepCaption = "Мастер поверки ВМ7.14 - Шаг %d";
 constexpr const char* kCompletionCaption = "Мастер поверки ВМ7.14 - Завершение";
-constexpr const char* kStepWithSerial = "Мастер поверки ВМ7.14 - Шаг %d (Зав.№%05d)";  // 157
-constexpr const char* kStepWithoutSerial = "Мастер поверки ВМ7.14 - Шаг %d ";          // 171
+constexpr const char* kStepWithSerial = "Мастер поверки ВМ7.14 - Шаг %d (Зав.№%05d)";
+constexpr const char* kStepWithoutSerial = "Мастер поверки ВМ7.14 - Шаг %d ";
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {

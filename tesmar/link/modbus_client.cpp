@@ -38,6 +38,17 @@ void Store(const std::vector<std::uint16_t>& words, RegisterArray& values) {
     }
 }
 
+// The registers a reading reply carries; none for the other replies.
+const std::vector<std::uint16_t>* RegisterWords(const ModbusReply& reply) {
+    if (const auto* r = std::get_if<RegistersReply>(&reply)) {
+        return &r->values;
+    }
+    if (const auto* r = std::get_if<ReadBlockReply>(&reply)) {
+        return &r->values;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ModbusClient::ModbusClient(Clock& clock, std::ostream& trace)
@@ -71,6 +82,9 @@ int ModbusClient::OpenPort(const std::string& settings) {
 }
 
 int ModbusClient::ReadRegisters(int address, int reg, int count, RegisterArray& values) {
+    if (!Ready(address)) {
+        return 0;
+    }
     return ReadCall(address, *ModbusFunctionFor(ServerCall::RegisterRead), reg, count, values);
 }
 
@@ -98,11 +112,12 @@ int ModbusClient::BlockRequest(int address, int code, int block, int offset, int
     if (!function) {
         return Fail(MakeLinkError(LinkErrorCode::BadFunctionCode, code));
     }
+    // Blocks travel as 32 bits, which any non-negative int fits; offsets as 16.
     if (block < 0) {
         return Fail(MakeLinkError(LinkErrorCode::BadRegister, block));
     }
-    if (offset < 0 || offset > kMaxRegister) {
-        return Fail(MakeLinkError(LinkErrorCode::BadRegister, offset));
+    if (!RegisterFits(offset)) {
+        return 0;
     }
     if (*function == kFunctionWriteBlock) {
         return WriteBlockCall(address, block, offset, count, values);
@@ -131,46 +146,24 @@ int ModbusClient::Identify(int address, Identification& values) {
 
 int ModbusClient::ReadCall(int address, std::uint8_t function, int reg, int count,
                            RegisterArray& values) {
-    if (!Ready(address) || !CountFits(count, kMaxReadRegisters, values)) {
+    if (!CountFits(count, kMaxReadRegisters, values) || !RegisterFits(reg)) {
         return 0;
     }
-    if (reg < 0 || reg > kMaxRegister) {
-        return Fail(MakeLinkError(LinkErrorCode::BadRegister, reg));
-    }
-    const ReadRegistersRequest request{function, static_cast<std::uint16_t>(reg),
-                                       static_cast<std::uint16_t>(count)};
-    ModbusReply reply;
-    if (!Transact(address, request, reply)) {
-        return 0;
-    }
-    const auto* r = std::get_if<RegistersReply>(&reply);
-    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
-        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
-    }
-    Store(r->values, values);
-    return 1;
+    return TransactInto(address,
+                        ReadRegistersRequest{function, static_cast<std::uint16_t>(reg),
+                                             static_cast<std::uint16_t>(count)},
+                        count, values);
 }
 
 int ModbusClient::WriteReadCall(int address, int reg, int count, RegisterArray& values) {
-    if (!CountFits(count, kMaxReadWriteRegisters, values)) {
+    if (!CountFits(count, kMaxReadWriteRegisters, values) || !RegisterFits(reg)) {
         return 0;
-    }
-    if (reg < 0 || reg > kMaxRegister) {
-        return Fail(MakeLinkError(LinkErrorCode::BadRegister, reg));
     }
     const auto start = static_cast<std::uint16_t>(reg);
-    const ReadWriteRegistersRequest request{start, static_cast<std::uint16_t>(count), start,
-                                            Words(values, count)};
-    ModbusReply reply;
-    if (!Transact(address, request, reply)) {
-        return 0;
-    }
-    const auto* r = std::get_if<RegistersReply>(&reply);
-    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
-        return Fail(MakeLinkError(LinkErrorCode::WrongReply));
-    }
-    Store(r->values, values);
-    return 1;
+    return TransactInto(address,
+                        ReadWriteRegistersRequest{start, static_cast<std::uint16_t>(count), start,
+                                                  Words(values, count)},
+                        count, values);
 }
 
 int ModbusClient::WriteBlockCall(int address, int block, int offset, int count,
@@ -197,18 +190,24 @@ int ModbusClient::ReadBlockCall(int address, int block, int offset, int count,
     if (!CountFits(count, kMaxBlockRead, values)) {
         return 0;
     }
-    const ReadBlockRequest request{static_cast<std::uint32_t>(block),
-                                   static_cast<std::uint16_t>(offset),
-                                   static_cast<std::uint8_t>(count)};
+    return TransactInto(
+        address,
+        ReadBlockRequest{static_cast<std::uint32_t>(block), static_cast<std::uint16_t>(offset),
+                         static_cast<std::uint8_t>(count)},
+        count, values);
+}
+
+int ModbusClient::TransactInto(int address, const ModbusRequest& request, int count,
+                               RegisterArray& values) {
     ModbusReply reply;
     if (!Transact(address, request, reply)) {
         return 0;
     }
-    const auto* r = std::get_if<ReadBlockReply>(&reply);
-    if (!r || r->values.size() != static_cast<std::size_t>(count)) {
+    const auto* words = RegisterWords(reply);
+    if (!words || words->size() != static_cast<std::size_t>(count)) {
         return Fail(MakeLinkError(LinkErrorCode::WrongReply));
     }
-    Store(r->values, values);
+    Store(*words, values);
     return 1;
 }
 
@@ -228,6 +227,14 @@ bool ModbusClient::CountFits(int count, std::size_t protocolLimit, const Registe
     const auto limit = static_cast<long>(std::min(protocolLimit, values.Size()));
     if (count < 1 || count > limit) {
         Fail(MakeLinkError(LinkErrorCode::BadCount, count, limit));
+        return false;
+    }
+    return true;
+}
+
+bool ModbusClient::RegisterFits(int reg) {
+    if (reg < 0 || reg > kMaxRegister) {
+        Fail(MakeLinkError(LinkErrorCode::BadRegister, reg));
         return false;
     }
     return true;

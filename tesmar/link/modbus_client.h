@@ -41,8 +41,6 @@ public:
                      RegisterArray& values) override;
 
     const LinkError& LastError() const { return lastError_; }
-    // What the last opened line did not keep of its settings.
-    const std::vector<std::string>& LineWarnings() const { return warnings_; }
 
 private:
     int ReadCall(int address, std::uint8_t function, int reg, int count, RegisterArray& values);
@@ -53,9 +51,12 @@ private:
     // Checks what every call needs before anything is sent.
     bool Ready(int address);
     bool CountFits(int count, std::size_t protocolLimit, const RegisterArray& values);
+    bool RegisterFits(int reg);
     // Sends the request and waits for the reply of the same address and function; false with
     // the last error set otherwise.
     bool Transact(int address, const ModbusRequest& request, ModbusReply& reply);
+    // Transacts a read and stores the `count` registers its reply must carry.
+    int TransactInto(int address, const ModbusRequest& request, int count, RegisterArray& values);
     int Fail(LinkError error);
     void TraceBytes(const char* direction, std::span<const std::uint8_t> bytes);
 
@@ -64,7 +65,7 @@ private:
     std::ostream& trace_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<Framing> framing_;
-    std::vector<std::string> warnings_;
+    std::vector<std::string> warnings_;  // what the opened line did not keep; traced
     LinkError lastError_;
     int traceLevel_ = 0;
 };

@@ -77,7 +77,7 @@ int RecorderOperations::SwitchToSetupMode(bool askConfirmation, bool silent) {
         if (current == kOperatingModeSetup) {
             return 1;
         }
-        if (askConfirmation && prompts_.Message(kText156SetupModeWarning, MessageIcon::Question,
+        if (askConfirmation && prompts_.Message(kTextSetupModeWarning, MessageIcon::Question,
                                                 MessageButtons::YesNo) != Answer::Yes) {
             return 1;
         }

@@ -11,7 +11,7 @@
 namespace tesmar {
 
 inline constexpr const char* kTextPasswordError = "Ошибка пароля";
-inline constexpr const char* kText156SetupModeWarning =
+inline constexpr const char* kTextSetupModeWarning =
     "Внимание! Сейчас регистратор будет переведен в режим установки при этом все записанные "
     "данные будут утеряны.\nПродолжить?";
 

@@ -148,12 +148,12 @@ SerialLine::Opened SerialLine::Open(const LineSettings& settings) {
         return result;
     }
     tcflush(fd, TCIOFLUSH);
-    result.line.reset(new SerialLine(fd, wakeFd, settings, path));
+    result.line.reset(new SerialLine(fd, wakeFd, path));
     return result;
 }
 
-SerialLine::SerialLine(int fd, int wakeFd, LineSettings settings, std::string path)
-    : fd_(fd), wakeFd_(wakeFd), settings_(std::move(settings)), path_(std::move(path)) {}
+SerialLine::SerialLine(int fd, int wakeFd, std::string path)
+    : fd_(fd), wakeFd_(wakeFd), path_(std::move(path)) {}
 
 SerialLine::~SerialLine() {
     ::close(fd_);

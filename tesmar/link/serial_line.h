@@ -36,15 +36,13 @@ public:
     // Wakes a Read blocked on another thread, which then answers Interrupted. Thread-safe.
     void Interrupt();
 
-    const LineSettings& Settings() const { return settings_; }
     const std::string& DevicePath() const { return path_; }
 
 private:
-    SerialLine(int fd, int wakeFd, LineSettings settings, std::string path);
+    SerialLine(int fd, int wakeFd, std::string path);
 
     int fd_;
     int wakeFd_;
-    LineSettings settings_;
     std::string path_;
 };
 

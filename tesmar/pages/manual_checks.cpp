@@ -12,22 +12,22 @@ namespace tesmar {
 
 namespace {
 
-constexpr const char* kEnterNumber = "Введите число.";  // 164
-constexpr const char* kClimateOutOfRange =              // 162
+constexpr const char* kEnterNumber = "Введите число.";
+constexpr const char* kClimateOutOfRange =
     "Условия поверки не соответствуют установленным требованиям:\n"
     "температура - от 15 до 25 °С,\n"
     "отн. влажность воздуха - от 30 до 80 %.\n"
     "Поверка не может быть продолжена. ";
-constexpr const char* kInsulationTooLow =  // 163
+constexpr const char* kInsulationTooLow =
     "Сопротивление изоляции было менее 2 Мом, что не удовлетворяет установленным требованиям.\n"
     "Поверка не может быть продолжена.";
-constexpr const char* kInputResistanceTooLow =  // 165
+constexpr const char* kInputResistanceTooLow =
     "Сопротивление входных цепей было менее 500 кОм, что не соответствует установленным "
     "требованиям.\nПоверка не может быть продолжена.";
-constexpr const char* kInputCapacitanceTooHigh =  // 166
+constexpr const char* kInputCapacitanceTooHigh =
     "Емкость входных цепей была более 200 пФ, что не соответствует установленным требованиям.\n"
     "Поверка не может быть продолжена.";
-constexpr const char* kStrengthFailed =  // 167
+constexpr const char* kStrengthFailed =
     "Электрическая прочность изоляции не соответствует установленным требованиям.\n"
     "Поверка не может быть продолжена. ";
 

@@ -8,26 +8,16 @@
 #include "tesmar/protocol/html_symbols.h"
 #include "tesmar/protocol/result_cell.h"
 #include "tesmar/protocol/signal_ranges.h"
+#include "tesmar/protocol/table_cells.h"
 
 namespace tesmar {
 namespace {
 
 using namespace signal_ranges;
 
-constexpr const char* kBlank = "&nbsp;";
-
-std::string Tolerance(const ValueBase& value) {
-    return ToleranceText(value.Tolerance(), ToleranceStyle::PlusMinus);
-}
-
-void AppendPhaseHeaders(CHtmlText& html, int width, int repeats) {
-    html.BeginRow();
-    for (int i = 0; i < repeats; ++i) {
-        html.AppendCell(width, 1, 1, "Фаза А")
-            .AppendCell(width, 1, 1, "Фаза В")
-            .AppendCell(width, 1, 1, "Фаза С");
-    }
-    html.EndRow();
+// The protocol lists every signal of a check, and leaves the results of untested ones blank.
+ValueCellStyle ProtocolStyle(bool tested) {
+    return {.tolerance = ToleranceStyle::PlusMinus, .tested = tested};
 }
 
 void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord& record,
@@ -55,12 +45,15 @@ void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord
         for (const auto& phase : record.deviation) {
             const Phase& value = phase[signal];
             const std::string measured =
-                tested ? FormatC("%.03f", ShownError(value) + value.deviation) : kBlank;
+                tested ? FormatC("%.03f", ShownError(value) + value.deviation) : kBlankCell;
             html.AppendCell(9, 1, 1, "%s", measured.c_str());
         }
-        html.AppendCell(9, 1, 1, "%s", Tolerance(record.deviation[0][signal]).c_str());
+        html.AppendCell(
+            9, 1, 1, "%s",
+            ToleranceText(record.deviation[0][signal].Tolerance(), ToleranceStyle::PlusMinus)
+                .c_str());
         for (const auto& phase : record.deviation) {
-            html.AppendCell(9, 1, 1, "%s", tested ? ResultCell(phase[signal]).c_str() : kBlank);
+            html.AppendCell(9, 1, 1, "%s", tested ? ResultCell(phase[signal]).c_str() : kBlankCell);
         }
         html.EndRow();
     }
@@ -85,28 +78,14 @@ void AppendFrequency(ProtocolSections& protocol, const VerificationRecord& recor
         .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow();
     for (int signal = 0; signal <= kLastFrequencySignal; ++signal) {
-        const Frequency& value = record.frequency[signal];
-        const bool tested = queries.SignalTested(signal);
-        const std::string measured = tested ? FormatC("%.03f", value.extreme - 50) : kBlank;
-        html.BeginRow()
-            .AppendCell(10, 1, 1, "%d", signal + 1)
-            .AppendCell(20, 1, 1, "%.03f", value.nominal - 50)
-            .AppendCell(20, 1, 1, "%s", measured.c_str())
-            .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
-            .AppendCell(20, 1, 1, "%s", tested ? ResultCell(value).c_str() : kBlank)
-            .EndRow();
+        ValueCellStyle style = ProtocolStyle(queries.SignalTested(signal));
+        style.offset = kNominalFrequency;
+        html.BeginRow().AppendCell(10, 1, 1, "%d", signal + 1);
+        AppendValueCells(html, record.frequency[signal], style);
+        html.EndRow();
     }
     html.EndTable();
     protocol.Conclusion(queries.FrequencyGroupPassed());
-}
-
-// The four value cells of one accumulator; blank when its signal was not tested.
-void AppendValueCells(CHtmlText& html, const ValueBase& value, bool tested) {
-    const std::string measured = tested ? FormatC("%.03f", value.extreme) : kBlank;
-    html.AppendCell(20, 1, 1, "%.03f", value.nominal)
-        .AppendCell(20, 1, 1, "%s", measured.c_str())
-        .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
-        .AppendCell(20, 1, 1, "%s", tested ? ResultCell(value).c_str() : kBlank);
 }
 
 void AppendUnbalance(ProtocolSections& protocol, const VerificationRecord& record,
@@ -131,13 +110,13 @@ void AppendUnbalance(ProtocolSections& protocol, const VerificationRecord& recor
         .AppendCell(20, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow();
     for (int signal = kFirstUnbalanceSignal; signal < kVoltageSignalCount; ++signal) {
-        const bool tested = queries.SignalTested(signal);
+        const ValueCellStyle style = ProtocolStyle(queries.SignalTested(signal));
         html.BeginRow()
             .AppendCell(10, 1, 2, "%d", signal + 1)
             .AppendCell(10, 1, 1, "%s", symbols::kK0u);
-        AppendValueCells(html, record.k0u[signal], tested);
+        AppendValueCells(html, record.k0u[signal], style);
         html.EndRow().BeginRow().AppendCell(10, 1, 1, "%s", symbols::kK2u);
-        AppendValueCells(html, record.k2u[signal], tested);
+        AppendValueCells(html, record.k2u[signal], style);
         html.EndRow();
     }
     html.EndTable();
@@ -192,19 +171,11 @@ void AppendEventHeader(CHtmlText& html) {
 
 void AppendEventRow(CHtmlText& html, int signal, const char* symbol, const ValueBase& value,
                     bool tested) {
-    const bool measured = tested && value.count > 0;
-    const std::string extreme = measured ? FormatC("%.03f", value.extreme) : kBlank;
-    const std::string result = !tested           ? kBlank
-                               : value.count > 0 ? ResultCell(value)
-                                                 : Highlighted("Нет данных");
-    html.BeginRow()
-        .AppendCell(10, 1, 1, "%d", signal + 1)
-        .AppendCell(10, 1, 1, "%s", symbol)
-        .AppendCell(20, 1, 1, "%.03f", value.nominal)
-        .AppendCell(20, 1, 1, "%s", extreme.c_str())
-        .AppendCell(20, 1, 1, "%s", Tolerance(value).c_str())
-        .AppendCell(20, 1, 1, "%s", result.c_str())
-        .EndRow();
+    ValueCellStyle style = ProtocolStyle(tested);
+    style.noData = "Нет данных";
+    html.BeginRow().AppendCell(10, 1, 1, "%d", signal + 1).AppendCell(10, 1, 1, "%s", symbol);
+    AppendValueCells(html, value, style);
+    html.EndRow();
 }
 
 enum class EventQuantity { Level, Duration };

@@ -6,6 +6,7 @@
 #include "tesmar/protocol/html_text.h"
 #include "tesmar/protocol/result_cell.h"
 #include "tesmar/protocol/signal_ranges.h"
+#include "tesmar/protocol/table_cells.h"
 
 namespace tesmar {
 namespace {
@@ -38,15 +39,10 @@ void AppendVoltageDeviation(ResultTables& tables, const VerificationRecord& reco
         .AppendCell(27, 3, 1, "Измеренное значение отклонения напряжения")
         .AppendCell(9, 1, 2, "Предел допускаемой абсолютной погрешности")
         .AppendCell(27, 3, 1, "Абсолютная погрешность регистратора")
-        .EndRow()
-        .BeginRow();
-    for (int i = 0; i < 3; ++i) {
-        html.AppendCell(9, 1, 1, "Фаза А")
-            .AppendCell(9, 1, 1, "Фаза В")
-            .AppendCell(9, 1, 1, "Фаза С");
-    }
-    html.EndRow().BeginRow().AppendCell(7, 1, 1, "%.03f",
-                                        kVoltageSignals[signal].nominalVoltageCode / 100.0);
+        .EndRow();
+    AppendPhaseHeaders(html, 9, 3);
+    html.BeginRow().AppendCell(7, 1, 1, "%.03f",
+                               kVoltageSignals[signal].nominalVoltageCode / 100.0);
     for (const auto& phase : record.deviation) {
         html.AppendCell(9, 1, 1, "%.03f", phase[signal].deviation);
     }
@@ -61,30 +57,22 @@ void AppendVoltageDeviation(ResultTables& tables, const VerificationRecord& reco
 }
 
 void AppendFrequency(ResultTables& tables, const Frequency& frequency) {
-    tables.Start("Отклонение частоты напряжения переменного тока.", "в герцах")
-        .BeginRow()
+    CHtmlText& html = tables.Start("Отклонение частоты напряжения переменного тока.", "в герцах");
+    html.BeginRow()
         .AppendCell(23, 1, 1, "Установленное значение отклонения частоты")
         .AppendCell(23, 1, 1, "Измеренное значение отклонения частоты")
         .AppendCell(23, 1, 1, "Предел допускаемой абсолютной погрешности")
         .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow()
-        .BeginRow()
-        .AppendCell(20, 1, 1, "%.03f", frequency.nominal - 50)
-        .AppendCell(20, 1, 1, "%.03f", frequency.extreme - 50)
-        .AppendCell(20, 1, 1, "%.03f", frequency.Tolerance())
-        .AppendCell(20, 1, 1, "%s", ResultCell(frequency).c_str())
-        .EndRow()
-        .EndTable();
+        .BeginRow();
+    AppendValueCells(html, frequency, {.offset = kNominalFrequency});
+    html.EndRow().EndTable();
 }
 
 void AppendUnbalanceRow(CHtmlText& html, const char* symbol, const ValueBase& value) {
-    html.BeginRow()
-        .AppendCell(10, 1, 1, "%s", symbol)
-        .AppendCell(20, 1, 1, "%.03f", value.nominal)
-        .AppendCell(20, 1, 1, "%.03f", value.extreme)
-        .AppendCell(20, 1, 1, "%.03f", value.Tolerance())
-        .AppendCell(20, 1, 1, "%s", ResultCell(value).c_str())
-        .EndRow();
+    html.BeginRow().AppendCell(10, 1, 1, "%s", symbol);
+    AppendValueCells(html, value, {});
+    html.EndRow();
 }
 
 void AppendUnbalance(ResultTables& tables, const VerificationRecord& record, int signal) {
@@ -121,14 +109,8 @@ void AppendHarmonics(ResultTables& tables, const VerificationRecord& record, int
             .AppendCell(36, 3, 1, "Измеренное значение")
             .AppendCell(10, 1, 2, "Допускаемая %s погрешность", HarmonicErrorKind(level))
             .AppendCell(36, 3, 1, "%s погрешность измерения", HarmonicErrorKindCapitalised(level))
-            .EndRow()
-            .BeginRow();
-        for (int i = 0; i < 2; ++i) {
-            html.AppendCell(12, 1, 1, "Фаза А")
-                .AppendCell(12, 1, 1, "Фаза В")
-                .AppendCell(12, 1, 1, "Фаза С");
-        }
-        html.EndRow();
+            .EndRow();
+        AppendPhaseHeaders(html, 12, 2);
         AppendHarmonicRows(html, group, ToleranceStyle::Plain);
         html.EndTable();
     }
@@ -137,15 +119,9 @@ void AppendHarmonics(ResultTables& tables, const VerificationRecord& record, int
 // The depth and duration tables word their missing-data texts differently (`noData`).
 void AppendEventRow(CHtmlText& html, const char* symbol, const ValueBase& value,
                     const char* noData) {
-    html.BeginRow().AppendCell(10, 1, 1, "%s", symbol).AppendCell(20, 1, 1, "%.03f", value.nominal);
-    if (value.count > 0) {
-        html.AppendCell(20, 1, 1, "%.03f", value.extreme);
-    } else {
-        html.AppendCell(20, 1, 1, "&nbsp;");
-    }
-    html.AppendCell(20, 1, 1, "%.03f", value.Tolerance());
-    const std::string result = value.count > 0 ? ResultCell(value) : Highlighted(noData);
-    html.AppendCell(20, 1, 1, "%s", result.c_str()).EndRow();
+    html.BeginRow().AppendCell(10, 1, 1, "%s", symbol);
+    AppendValueCells(html, value, {.noData = noData});
+    html.EndRow();
 }
 
 void AppendEventHeader(CHtmlText& html) {

@@ -18,7 +18,7 @@ namespace tesmar {
 
 namespace {
 
-constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";  // 152
+constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";
 
 constexpr int kMeasurementPageOf[] = {kTrianglePage, kStarPage, kDipsPage};
 

@@ -17,7 +17,6 @@ public:
     NextVerdict OnWizardNext() override;
 
     QComboBox* TemperatureList() const { return temperature_; }
-    QComboBox* HumidityList() const { return humidity_; }
 
 private:
     WizardContext& context_;

@@ -9,6 +9,7 @@
 #include "tesmar/link/recorder_connection.h"
 #include "tesmar/link/serial_ports.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/title_underline.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -77,7 +78,7 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
     };
     int row = 0;
     for (const auto& [text, list] : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(text), group), row, 0);
+        grid->addWidget(NewWrappedLabel(text, group), row, 0);
         grid->addWidget(list, row++, 1);
         // A typed address alone is taken over only with Next or a choice in another list.
         if (list != address_) {

@@ -10,6 +10,7 @@
 
 #include "tesmar/pages/instrument_history.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -47,9 +48,7 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         QComboBox* field = fields_[static_cast<std::size_t>(i)];
         field->setObjectName(QString::fromUtf8(objectNames[i]));
-        auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
-        label->setWordWrap(true);
-        form->addWidget(label, i, 0);
+        form->addWidget(NewWrappedLabel(labels[i], this), i, 0);
         form->addWidget(field, i, 1);
         const int column = i + 1;
         connect(field->lineEdit(), &QLineEdit::textEdited, this,

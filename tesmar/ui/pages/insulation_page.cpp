@@ -8,6 +8,7 @@
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
 #include "tesmar/ui/pages/digit_field.h"
+#include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -31,11 +32,7 @@ CPage3::CPage3(WizardContext& context, QWidget* parent) : WizardPage(parent), co
     auto* frame = new WizardPageFrame(QStringLiteral("Проверка сопротивления изоляции"),
                                       {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
-    for (const char* instruction : kInstructions) {
-        auto* label = new QLabel(QString::fromUtf8(instruction), this);
-        label->setWordWrap(true);
-        content->addWidget(label);
-    }
+    AddInstructions(content, kInstructions, this);
     auto* table = new QGridLayout;
     table->addWidget(new QLabel(QStringLiteral("между контактами"), this), 0, 0, Qt::AlignCenter);
     table->addWidget(new QLabel(QStringLiteral("результат, МОм"), this), 0, 1, Qt::AlignCenter);

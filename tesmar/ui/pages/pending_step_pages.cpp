@@ -14,6 +14,7 @@
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/measure/signal_programme.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
@@ -21,12 +22,6 @@
 namespace tesmar {
 
 namespace {
-
-QLabel* Label(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 QPushButton* PendingButton(const char* text, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -64,7 +59,7 @@ void FillClock(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
     for (const char* text : {"регистратора", "компьютера"}) {
         auto* field = new QLineEdit(group);
         field->setReadOnly(true);
-        times->addWidget(Label(text, group), times->rowCount(), 0);
+        times->addWidget(NewWrappedLabel(text, group), times->rowCount(), 0);
         times->addWidget(field, times->rowCount() - 1, 1);
     }
     content->addWidget(group);
@@ -81,9 +76,9 @@ void FillClock(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
     sync->setChecked(true);
     howLayout->addWidget(sync, 0, 0, 1, 2);
     howLayout->addWidget(new QRadioButton(QStringLiteral("Ввести вручную"), how), 1, 0, 1, 2);
-    howLayout->addWidget(Label("Время:", how), 2, 0);
+    howLayout->addWidget(NewWrappedLabel("Время:", how), 2, 0);
     howLayout->addWidget(new QTimeEdit(how), 2, 1);
-    howLayout->addWidget(Label("Дата:", how), 3, 0);
+    howLayout->addWidget(NewWrappedLabel("Дата:", how), 3, 0);
     howLayout->addWidget(new QDateEdit(how), 3, 1);
     content->addWidget(how);
     content->addWidget(PendingButton("Применить", page), 0, Qt::AlignRight);
@@ -102,44 +97,46 @@ QListWidget* SignalList(SignalPage signalPage, int count, QWidget* parent) {
 
 void FillTriangle(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
     content->addWidget(
-        Label("1. Подключите калибратор к регистратору по схеме \"треугольник\".", page));
+        NewWrappedLabel("1. Подключите калибратор к регистратору по схеме \"треугольник\".", page));
     content->addWidget(
-        Label("2. Задайте в калибраторе параметры выходного сигнала и подайте "
-              "сигнал на входы регистратора:",
-              page));
+        NewWrappedLabel("2. Задайте в калибраторе параметры выходного сигнала и подайте "
+                        "сигнал на входы регистратора:",
+                        page));
     content->addWidget(new QTextBrowser(page), 1);
     auto* start = new QHBoxLayout;
-    start->addWidget(Label("3. Для вычисления погрешности нажмите", page), 1);
+    start->addWidget(NewWrappedLabel("3. Для вычисления погрешности нажмите", page), 1);
     start->addWidget(PendingButton("Пуск", page));
     content->addLayout(start);
     side->addWidget(SignalList(SignalPage::Triangle, 6, page));
 }
 
 void FillStar(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
-    auto* reset = Label("1. Включите механический сброс калибратора.", page);
+    auto* reset = NewWrappedLabel("1. Включите механический сброс калибратора.", page);
     ApplyWarningColour(reset);
     content->addWidget(reset);
-    content->addWidget(Label("2. Подключите калибратор к регистратору по схеме \"звезда\".", page));
     content->addWidget(
-        Label("3. Задайте в калибраторе параметры выходного сигнала и подайте "
-              "сигнал на входы регистратора:",
-              page));
+        NewWrappedLabel("2. Подключите калибратор к регистратору по схеме \"звезда\".", page));
+    content->addWidget(
+        NewWrappedLabel("3. Задайте в калибраторе параметры выходного сигнала и подайте "
+                        "сигнал на входы регистратора:",
+                        page));
     content->addWidget(new QTextBrowser(page), 1);
     auto* start = new QHBoxLayout;
-    start->addWidget(Label("4. Для вычисления погрешности нажмите", page), 1);
+    start->addWidget(NewWrappedLabel("4. Для вычисления погрешности нажмите", page), 1);
     start->addWidget(PendingButton("Пуск", page));
     content->addLayout(start);
     side->addWidget(SignalList(SignalPage::Star, 12, page));
 }
 
 void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
-    content->addWidget(Label("1. Подключите регистратор, как показано на схеме.", page));
+    content->addWidget(NewWrappedLabel("1. Подключите регистратор, как показано на схеме.", page));
     content->addWidget(
-        Label("2. Задайте в калибраторе напряжение 220 В  50 Гц.  Установивите в "
-              "калибраторе проверочный сигнал:",
-              page));
+        NewWrappedLabel("2. Задайте в калибраторе напряжение 220 В  50 Гц.  Установивите в "
+                        "калибраторе проверочный сигнал:",
+                        page));
     content->addWidget(new QTextBrowser(page), 1);
-    content->addWidget(Label("3. Выдайте с калибратора напряжение сигнала (220В/50Гц)", page));
+    content->addWidget(
+        NewWrappedLabel("3. Выдайте с калибратора напряжение сигнала (220В/50Гц)", page));
     const std::pair<const char*, const char*> steps[] = {
         {"4. Нажмите кнопку                        --->", "Запуск"},
         {"5. Выдайте поверочный сигнал и дождитесь его окончания", nullptr},
@@ -147,7 +144,7 @@ void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
     };
     for (const auto& [text, button] : steps) {
         auto* row = new QHBoxLayout;
-        row->addWidget(Label(text, page), 1);
+        row->addWidget(NewWrappedLabel(text, page), 1);
         if (button) {
             row->addWidget(PendingButton(button, page));
         }

@@ -1,11 +1,11 @@
 #include "tesmar/ui/pages/strength_page.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
+#include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/title_underline.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -34,11 +34,7 @@ CPage5::CPage5(WizardContext& context, QWidget* parent)
     auto* frame = new WizardPageFrame(QStringLiteral("Проверка электрической прочности изоляции"),
                                       {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
-    for (const char* instruction : kInstructions) {
-        auto* label = new QLabel(QString::fromUtf8(instruction), this);
-        label->setWordWrap(true);
-        content->addWidget(label);
-    }
+    AddInstructions(content, kInstructions, this);
     content->addWidget(new CMyLine(this));
     content->addWidget(withstood_);
     content->addStretch(1);

@@ -36,7 +36,6 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
-    int Master() const { return master_; }
 
     void Send(const std::vector<std::uint8_t>& bytes) const {
         [[maybe_unused]] const auto n = ::write(master_, bytes.data(), bytes.size());

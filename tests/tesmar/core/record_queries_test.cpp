@@ -4,11 +4,29 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 
 namespace tesmar {
 namespace {
+
+// The groups that do not pass, in one text, so that one assertion names them all.
+std::string FailedGroups(const RecordQueries& q) {
+    const std::pair<const char*, bool> groups[] = {
+        {"deviation", q.DeviationGroupPassed()},     {"frequency", q.FrequencyGroupPassed()},
+        {"unbalance", q.UnbalanceGroupPassed()},     {"dip", q.DipGroupPassed()},
+        {"overvoltage", q.OvervoltageGroupPassed()}, {"duration", q.DurationGroupPassed()},
+    };
+    std::string failed;
+    for (const auto& [name, passed] : groups) {
+        if (!passed) {
+            failed += (failed.empty() ? "" : " ") + std::string(name);
+        }
+    }
+    return failed;
+}
 
 class RecordQueriesTest : public ::testing::Test {
 protected:
@@ -102,36 +120,22 @@ TEST_F(RecordQueriesTest, NothingTestedTestsNoGroupAndFailsNone) {
     for (int g = 0; g <= 4; ++g) {
         EXPECT_FALSE(queries.GroupTested(static_cast<SignalGroup>(g))) << "group " << g;
     }
-    EXPECT_TRUE(queries.DeviationGroupPassed());
-    EXPECT_TRUE(queries.FrequencyGroupPassed());
-    EXPECT_TRUE(queries.UnbalanceGroupPassed());
-    EXPECT_TRUE(queries.DipGroupPassed());
-    EXPECT_TRUE(queries.OvervoltageGroupPassed());
-    EXPECT_TRUE(queries.DurationGroupPassed());
+    EXPECT_EQ(FailedGroups(queries), "");
 }
 
 TEST_F(RecordQueriesTest, EveryTestedSignalMeasuredWithinToleranceMakesEveryGroupPass) {
     for (int s = 0; s < kSignalCount; ++s) {
         MeasureExactly(s);
     }
-    EXPECT_TRUE(queries.DeviationGroupPassed());
-    EXPECT_TRUE(queries.FrequencyGroupPassed());
-    EXPECT_TRUE(queries.UnbalanceGroupPassed());
-    EXPECT_TRUE(queries.DipGroupPassed());
-    EXPECT_TRUE(queries.OvervoltageGroupPassed());
-    EXPECT_TRUE(queries.DurationGroupPassed());
+    EXPECT_EQ(FailedGroups(queries), "");
 }
 
 TEST_F(RecordQueriesTest, TestedSignalWithoutASampleFailsItsGroups) {
     pages.SetState(20, SignalState::Passed);
-    EXPECT_FALSE(queries.DipGroupPassed());
-    EXPECT_FALSE(queries.DurationGroupPassed());
-    EXPECT_TRUE(queries.OvervoltageGroupPassed());
+    EXPECT_EQ(FailedGroups(queries), "dip duration");
 
     pages.SetState(12, SignalState::Passed);
-    EXPECT_FALSE(queries.UnbalanceGroupPassed());
-    EXPECT_FALSE(queries.FrequencyGroupPassed());
-    EXPECT_FALSE(queries.DeviationGroupPassed());
+    EXPECT_EQ(FailedGroups(queries), "deviation frequency unbalance dip duration");
 }
 
 // One quantity of one tested signal is spoiled; exactly the groups that judge it fail.
@@ -139,7 +143,7 @@ struct SpoilCase {
     const char* what;
     int signal;
     ValueBase& (*target)(VerificationRecord&);
-    bool deviation, frequency, unbalance, dip, overvoltage, duration;
+    const char* failed;  // as FailedGroups names them
 };
 
 class SpoiledQuantity : public RecordQueriesTest,
@@ -153,44 +157,31 @@ TEST_P(SpoiledQuantity, FailsOnlyTheGroupsThatJudgeIt) {
     ValueBase& v = c.target(*record);
     v.Reset();
     v.AddSample(v.nominal * 2 + 100);  // far outside any tolerance
-    EXPECT_EQ(queries.DeviationGroupPassed(), c.deviation) << c.what;
-    EXPECT_EQ(queries.FrequencyGroupPassed(), c.frequency) << c.what;
-    EXPECT_EQ(queries.UnbalanceGroupPassed(), c.unbalance) << c.what;
-    EXPECT_EQ(queries.DipGroupPassed(), c.dip) << c.what;
-    EXPECT_EQ(queries.OvervoltageGroupPassed(), c.overvoltage) << c.what;
-    EXPECT_EQ(queries.DurationGroupPassed(), c.duration) << c.what;
+    EXPECT_EQ(FailedGroups(queries), c.failed) << c.what;
 
     pages.SetState(c.signal, SignalState::NotTested);  // an untested signal is skipped
-    EXPECT_TRUE(queries.DeviationGroupPassed() && queries.FrequencyGroupPassed() &&
-                queries.UnbalanceGroupPassed() && queries.DipGroupPassed() &&
-                queries.OvervoltageGroupPassed() && queries.DurationGroupPassed())
-        << c.what;
+    EXPECT_EQ(FailedGroups(queries), "") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Quantities, SpoiledQuantity,
     ::testing::Values(
         SpoilCase{"phase C of signal 5", 5,
-                  [](VerificationRecord& r) -> ValueBase& { return r.deviation[2][5]; }, false,
-                  true, true, true, true, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.deviation[2][5]; },
+                  "deviation"},
         SpoilCase{"frequency of signal 13", 13,
-                  [](VerificationRecord& r) -> ValueBase& { return r.frequency[13]; }, true, false,
-                  true, true, true, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.frequency[13]; }, "frequency"},
         SpoilCase{"K0U of signal 12", 12,
-                  [](VerificationRecord& r) -> ValueBase& { return r.k0u[12]; }, true, true, false,
-                  true, true, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.k0u[12]; }, "unbalance"},
         SpoilCase{"K2U of signal 17", 17,
-                  [](VerificationRecord& r) -> ValueBase& { return r.k2u[17]; }, true, true, false,
-                  true, true, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.k2u[17]; }, "unbalance"},
         SpoilCase{"depth of signal 22", 22,
-                  [](VerificationRecord& r) -> ValueBase& { return r.dip[4]; }, true, true, true,
-                  false, true, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.dip[4]; }, "dip"},
         SpoilCase{"factor of signal 24", 24,
-                  [](VerificationRecord& r) -> ValueBase& { return r.overvoltage[1]; }, true, true,
-                  true, true, false, true},
+                  [](VerificationRecord& r) -> ValueBase& { return r.overvoltage[1]; },
+                  "overvoltage"},
         SpoilCase{"duration of signal 25", 25,
-                  [](VerificationRecord& r) -> ValueBase& { return r.duration[7]; }, true, true,
-                  true, true, true, false}));
+                  [](VerificationRecord& r) -> ValueBase& { return r.duration[7]; }, "duration"}));
 
 TEST_F(RecordQueriesTest, UntestedFrequencyElementsBeyondSignal13AreNotJudged) {
     for (int s = 0; s < kVoltageSignalCount; ++s) {

@@ -230,6 +230,38 @@ const std::vector<RefusedCase> kRefused = {
     {"register_beyond_16_bits",
      [](ModbusClient& c, RegisterArray& a) { return c.ReadRegisters(kAddress, 70000, 1, a); },
      "Неверный адрес регистра или блока: 70000"},
+    // Negative numbers would otherwise wrap into valid-looking 16- and 32-bit fields on the wire.
+    {"negative_register",
+     [](ModbusClient& c, RegisterArray& a) { return c.ReadRegisters(kAddress, -1, 1, a); },
+     "Неверный адрес регистра или блока: -1"},
+    {"negative_count",
+     [](ModbusClient& c, RegisterArray& a) { return c.ReadRegisters(kAddress, 0, -1, a); },
+     "Неверное количество регистров: -1 (допустимо от 1 до 2)"},
+    {"write_read_register_beyond_16_bits",
+     [](ModbusClient& c, RegisterArray& a) {
+         return c.RegisterRequest(kAddress, kCodeWriteReadRegisters, 65536, 1, a);
+     },
+     "Неверный адрес регистра или блока: 65536"},
+    {"negative_block",
+     [](ModbusClient& c, RegisterArray& a) {
+         return c.BlockRequest(kAddress, kCodeReadBlock, -1, 0x8000, 1, a);
+     },
+     "Неверный адрес регистра или блока: -1"},
+    {"negative_offset",
+     [](ModbusClient& c, RegisterArray& a) {
+         return c.BlockRequest(kAddress, kCodeWriteBlock, 0x30000, -2, 1, a);
+     },
+     "Неверный адрес регистра или блока: -2"},
+    {"offset_beyond_16_bits",
+     [](ModbusClient& c, RegisterArray& a) {
+         return c.BlockRequest(kAddress, kCodeReadBlock, 0x100000, 0x10000, 1, a);
+     },
+     "Неверный адрес регистра или блока: 65536"},
+    {"negative_block_count",
+     [](ModbusClient& c, RegisterArray& a) {
+         return c.BlockRequest(kAddress, kCodeWriteBlock, 0x30000, 0x1000, -5, a);
+     },
+     "Неверное количество регистров: -5 (допустимо от 1 до 2)"},
 };
 
 TEST_F(ClientOverFakeLine, RefusesCallsThatCannotFitBeforeSendingAnything) {

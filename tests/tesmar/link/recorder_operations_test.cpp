@@ -114,7 +114,7 @@ TEST_F(RecorderOperationsTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsRe
     EXPECT_EQ(CallTrail(), (std::vector<std::string>{"read 518", "write 2", "write 518", "read 518",
                                                      "write 2", "write 518", "read 518", "write 2",
                                                      "write 518", "read 518"}));
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{kText156SetupModeWarning}));
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{kTextSetupModeWarning}));
     EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Question);
     EXPECT_FALSE(prompts.waitCursor) << "the wait cursor is back to normal afterwards";

@@ -191,7 +191,7 @@ TEST(WizardSheetClosing, YesAfterThePortWasOpenedStepsTheRecorderToSetupMode) {
     EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2, 3, 0));
     ASSERT_EQ(h.prompts.shown.size(), 2u);
     EXPECT_EQ(h.prompts.shown[0].text, "Закрыть программу?");
-    EXPECT_EQ(h.prompts.shown[1].text, kText156SetupModeWarning);
+    EXPECT_EQ(h.prompts.shown[1].text, kTextSetupModeWarning);
     EXPECT_TRUE(h.record.loggedIn);
 }
 

@@ -7,6 +7,7 @@
 #include "tesmar/ui/widgets/password_dialog.h"
 #include "tesmar/ui/widgets/password_value.h"
 #include "tests/tesmar/ui/widgets/modal.h"
+#include "tests/tesmar/ui/widgets/window_activation.h"
 
 namespace tesmar {
 namespace {
@@ -91,17 +92,10 @@ TEST_F(PasswordDialogTest, OkOnlyAtExactlyEightDigits) {
 }
 
 TEST_F(PasswordDialogTest, EveryActivationPutsTheFocusInTheField) {
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(testing::ShowActive(dialog));
     Button(QStringLiteral("Отмена"))->setFocus();
 
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(testing::ActivateAgain(dialog));
     EXPECT_TRUE(Field()->hasFocus());
 }
 

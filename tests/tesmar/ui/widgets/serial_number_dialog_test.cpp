@@ -7,6 +7,7 @@
 
 #include "tesmar/ui/widgets/serial_number_dialog.h"
 #include "tests/tesmar/ui/widgets/modal.h"
+#include "tests/tesmar/ui/widgets/window_activation.h"
 
 namespace tesmar {
 namespace {
@@ -65,18 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"2147483648", false, 77}));
 
 TEST_F(SerialNumberDialogTest, EveryActivationDisablesOkUntilTheNextChange) {
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(testing::ShowActive(dialog));
     Type(QStringLiteral("123"));
     ASSERT_TRUE(Ok()->isEnabled());
 
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(testing::ActivateAgain(dialog));
     EXPECT_FALSE(Ok()->isEnabled());
     EXPECT_EQ(dialog.Number(), 123);
 
