@@ -26,7 +26,7 @@ NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget
     WaitCursor cursor(prompts);
     record.modbusAddress = ModbusAddressOf(settings.modbusAddress);
     if (!server.OpenPort(ConnectionString(settings))) {
-        return Refuse(prompts, kText169PortBusy);
+        return Refuse(prompts, kTextPortBusy);
     }
     record.portOpen = true;
 
@@ -35,7 +35,7 @@ NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget
         return Refuse(prompts, server.LastErrorText());
     }
     if (identification[0] != kRecorderFamily || identification[1] != kRecorderModelVm714) {
-        return Refuse(prompts, kText158UnknownDevice);
+        return Refuse(prompts, kTextUnknownDevice);
     }
     if (identification[kIdentSerialNumberIndex] == record.serialNumber) {
         return NextVerdict::Pass;

@@ -10,9 +10,9 @@
 
 namespace tesmar {
 
-inline constexpr const char* kText169PortBusy =
+inline constexpr const char* kTextPortBusy =
     "Не открыть СОМ порт. Возможно он занят другим приложением.";
-inline constexpr const char* kText158UnknownDevice = "Неизвестный тип устройства!";
+inline constexpr const char* kTextUnknownDevice = "Неизвестный тип устройства!";
 
 // What connecting works on. `recorderChanged` runs after the record has been reset for another
 // recorder: the measurement pages shown so far set their lists back to not tested.

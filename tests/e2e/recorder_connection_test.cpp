@@ -56,7 +56,7 @@ TEST_F(RecorderConnectionOverLineTest, IdentifiesTheRecorderAndReadsItsSerialNum
 TEST_F(RecorderConnectionOverLineTest, RefusesTheEarlierModel) {
     Start("1");
     EXPECT_EQ(Connect(), tesmar::NextVerdict::Stay);
-    EXPECT_THAT(prompts.Texts(), ElementsAre(tesmar::kText158UnknownDevice));
+    EXPECT_THAT(prompts.Texts(), ElementsAre(tesmar::kTextUnknownDevice));
     EXPECT_EQ(record.serialNumber, -1);
 }
 

@@ -95,7 +95,7 @@ TEST_F(RecorderConnectionTest, PortThatCannotBeOpenedStaysWithOneWarning) {
     MeasureSomething();
     EXPECT_EQ(Connect({"9600", "", "1"}), NextVerdict::Stay);
     EXPECT_THAT(recorder.openedWith, ElementsAre(",9600,E,7,2"));
-    ASSERT_THAT(prompts.Texts(), ElementsAre(kText169PortBusy));
+    ASSERT_THAT(prompts.Texts(), ElementsAre(kTextPortBusy));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
     EXPECT_EQ(prompts.shown[0].caption, "Поверка");
     EXPECT_THAT(CallTrail(), IsEmpty());
@@ -111,8 +111,8 @@ TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRe
         const char* text;
     } cases[] = {
         {"no answer", "Таймаут приема пакета", {}, "Таймаут приема пакета"},
-        {"ВМ7.13", "", {kRecorderFamily, 1, 0, 0, 1, 0, 42}, kText158UnknownDevice},
-        {"another family", "", {207, 2, 0, 0, 1, 0, 42}, kText158UnknownDevice},
+        {"ВМ7.13", "", {kRecorderFamily, 1, 0, 0, 1, 0, 42}, kTextUnknownDevice},
+        {"another family", "", {207, 2, 0, 0, 1, 0, 42}, kTextUnknownDevice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,7 +71,7 @@ TEST_F(ConnectionPageTest, FailedConnectionKeepsTheOperatorOnThePage) {
     h.recorder.portOpen = false;
     h.sheet->NextButton()->click();
     EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
-    EXPECT_THAT(h.prompts.Texts(), ElementsAre(kText169PortBusy));
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre(kTextPortBusy));
     EXPECT_TRUE(h.sheet->NextButton()->isEnabled());
 }
 
