@@ -10,30 +10,6 @@ namespace {
 using recorder_map::kEventReferenceVolts;
 
 constexpr double kEventSignalFrequency = 50;
-constexpr std::array<double, kPhases> kSymmetric = {0, -120, 120};
-
-// Phase angles the operator sets for each voltage signal; the unbalanced signals 12..17 get
-// the angles that give their nominal unbalance factors.
-constexpr std::array<std::array<double, kPhases>, tesmar::kVoltageSignalCount> kAngles = {{
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    kSymmetric,
-    {0, -125.4, 114.6},
-    {0, -130, 124},
-    {0, -102.5, 137.5},
-    {0, -94.57, 120},
-    {0, -120, 86.44},
-    {0, -156.11, 131.534},
-}};
 
 bool IsTriangleSignal(int signal) {
     return tesmar::PlaceOfSignal(signal).page == tesmar::SignalPage::Triangle;
@@ -50,7 +26,8 @@ ThreePhaseOutput OutputOfSignal(int signal) {
     }
     const tesmar::VoltageSignal& s = tesmar::kVoltageSignals[signal];
     out.frequency = s.frequency;
-    out.degrees = kAngles[signal];
+    // The angles the operator sets; the unbalanced signals' angles give their nominal factors.
+    out.degrees = tesmar::kCalibratorSettings[signal].angle;
     // The triangle signals name line voltages; the calibrator sets the phase voltages under them.
     const double toPhase = IsTriangleSignal(signal) ? 1 / std::sqrt(3.0) : 1;
     for (int k = 0; k < kPhases; ++k) {
