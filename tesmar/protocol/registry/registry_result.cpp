@@ -52,12 +52,17 @@ std::vector<RegistryInstrument> Instruments(const StepResults& steps, const LabS
 LocalTime ValidUntil(const LocalTime& date, int months) {
     using namespace std::chrono;
     const year_month_day later = year{date.year} / month{static_cast<unsigned>(date.month)} /
-                                 day{static_cast<unsigned>(date.day)} + std::chrono::months{months};
+                                     day{static_cast<unsigned>(date.day)} +
+                                 std::chrono::months{months};
     // Without that date in the month (31st, 29 February) the interval ends with the month.
     const year_month_day until = later.ok() ? year_month_day{sys_days{later} - days{1}}
                                             : year_month_day{later.year() / later.month() / last};
-    return {static_cast<int>(until.year()), static_cast<int>(static_cast<unsigned>(until.month())),
-            static_cast<int>(static_cast<unsigned>(until.day())), 0, 0, 0};
+    return {static_cast<int>(until.year()),
+            static_cast<int>(static_cast<unsigned>(until.month())),
+            static_cast<int>(static_cast<unsigned>(until.day())),
+            0,
+            0,
+            0};
 }
 
 RegistryResult MakeRegistryResult(const RecordFile& file, const LabSettings& lab,

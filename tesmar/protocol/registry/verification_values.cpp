@@ -57,8 +57,8 @@ ValuesBySerial ParseVerificationValues(std::string_view csv) {
         }
         const std::vector<std::string> cells = Cells(line);
         if (cells.size() != columns.size()) {
-            throw RegistryError(where + ": " + std::to_string(cells.size()) +
-                                " cells, the header has " + std::to_string(columns.size()));
+            throw RegistryError(where + ": the header names " + std::to_string(columns.size()) +
+                                " columns, this line has " + std::to_string(cells.size()));
         }
         std::int32_t serial = 0;
         VerificationValues entry;
