@@ -107,12 +107,7 @@ LabSettings ParseLabSettings(std::string_view ini) {
 }
 
 LabSettings LoadLabSettings(const std::filesystem::path& file) {
-    const std::string text = ReadTextFile(file);
-    try {
-        return ParseLabSettings(text);
-    } catch (const RegistryError& e) {
-        throw RegistryError(file.string() + ": " + e.what());
-    }
+    return ParseTextFile(file, ParseLabSettings);
 }
 
 }  // namespace tesmar

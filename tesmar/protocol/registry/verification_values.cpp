@@ -85,12 +85,7 @@ ValuesBySerial ParseVerificationValues(std::string_view csv) {
 }
 
 ValuesBySerial LoadVerificationValues(const std::filesystem::path& file) {
-    const std::string text = ReadTextFile(file);
-    try {
-        return ParseVerificationValues(text);
-    } catch (const RegistryError& e) {
-        throw RegistryError(file.string() + ": " + e.what());
-    }
+    return ParseTextFile(file, ParseVerificationValues);
 }
 
 }  // namespace tesmar

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "tests/tesmar/protocol/golden_files.h"
+#include "tests/tesmar/protocol/program_run.h"
 #include "tests/tesmar/protocol/registry/xmllint.h"
 #include "tests/tesmar/protocol/temp_folder.h"
 
@@ -22,19 +21,10 @@ using testing::ReadBytes;
 
 class RegistryTool : public ::testing::Test {
 protected:
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Run = testing::ProgramRun;
 
     Run Start(const std::string& arguments) {
-        const auto out = folder.path() / "out";
-        const auto err = folder.path() / "err";
-        const std::string command = std::string("'") + TESMAR_REGISTRY_TOOL + "' " + arguments +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
+        return testing::RunProgram(TESMAR_REGISTRY_TOOL, arguments, folder.path());
     }
 
     static std::string Record(const std::string& name) {
