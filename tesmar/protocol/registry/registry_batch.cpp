@@ -66,7 +66,7 @@ std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::strin
         const std::vector<std::string> problems = ImportSchemaProblems(documents[i]);
         if (!problems.empty()) {
             std::string message =
-                names[i].string() + ": not written, the import schema refuses it:";
+                "nothing written: " + names[i].string() + ": the import schema refuses it:";
             for (const std::string& problem : problems) {
                 message += "\n  " + problem;
             }
@@ -77,8 +77,12 @@ std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::strin
     for (std::size_t i = 0; i < documents.size(); ++i) {
         if (!ReplaceFileContents(names[i], documents[i])) {
             std::string message = names[i].string() + ": cannot be written";
+            if (written.empty()) {
+                throw RegistryError("nothing written: " + message);
+            }
+            message += "; written before it:";
             for (const std::filesystem::path& done : written) {
-                message += "\n" + done.string() + ": written before";
+                message += " " + done.string();
             }
             throw RegistryError(message);
         }

@@ -32,7 +32,7 @@ std::vector<std::filesystem::path> UploadFileNames(const std::filesystem::path& 
 
 // Checks every document against the import schema before anything is written, then writes each
 // whole or not at all. Returns the files written. A document the schema refuses, or a file that
-// cannot be written, is a RegistryError (which names the files already written, if any).
+// cannot be written, is a RegistryError that says whether any file was written, and which.
 std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::string>& documents,
                                                     const std::filesystem::path& output);
 

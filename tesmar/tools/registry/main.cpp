@@ -60,6 +60,16 @@ struct UsageError {
     std::string message;
 };
 
+// A value given on the command line and refused by its check is a wrong command line.
+template <typename Check>
+std::string Checked(const std::string& option, const std::string& value, Check check) {
+    try {
+        return check(option, value);
+    } catch (const RegistryError& e) {
+        throw UsageError{e.what()};
+    }
+}
+
 Arguments Parse(const std::vector<std::string>& args) {
     Arguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -77,9 +87,9 @@ Arguments Parse(const std::vector<std::string>& args) {
         } else if (arg == "--values") {
             parsed.values = value();
         } else if (arg == "--sticker") {
-            parsed.run.sticker = StickerNumber(arg, value());
+            parsed.run.sticker = Checked(arg, value(), StickerNumber);
         } else if (arg == "--pressure") {
-            parsed.run.pressure = PressureText(arg, value());
+            parsed.run.pressure = Checked(arg, value(), PressureText);
         } else if (arg.starts_with("--")) {
             throw UsageError{"unknown option \"" + arg + "\""};
         } else {
@@ -102,12 +112,16 @@ Arguments Parse(const std::vector<std::string>& args) {
 }
 
 int Run(const Arguments& args) {
-    const LabSettings lab = LoadLabSettings(args.lab);
-    const ValuesBySerial values =
-        args.values ? LoadVerificationValues(*args.values) : ValuesBySerial{};
-    const std::vector<RegistryResult> results = BatchResults(args.records, lab, values, args.run);
-    for (const std::filesystem::path& file :
-         WriteUploadFiles(UploadDocuments(results), args.output)) {
+    std::vector<std::string> documents;
+    try {
+        const LabSettings lab = LoadLabSettings(args.lab);
+        const ValuesBySerial values =
+            args.values ? LoadVerificationValues(*args.values) : ValuesBySerial{};
+        documents = UploadDocuments(BatchResults(args.records, lab, values, args.run));
+    } catch (const RegistryError& e) {
+        throw RegistryError(std::string("nothing written:\n") + e.what());
+    }
+    for (const std::filesystem::path& file : WriteUploadFiles(documents, args.output)) {
         std::cout << file.string() << "\n";
     }
     return EXIT_SUCCESS;
@@ -129,7 +143,7 @@ int main(int argc, char** argv) {
         std::cerr << "tesmar-registry: " << e.message << "\n" << kUsage;
         return kExitUsage;
     } catch (const RegistryError& e) {
-        std::cerr << "tesmar-registry: nothing written:\n" << e.what() << "\n";
+        std::cerr << "tesmar-registry: " << e.what() << "\n";
         return kExitRefused;
     }
 }

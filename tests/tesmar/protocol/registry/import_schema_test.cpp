@@ -75,8 +75,8 @@ TEST(ImportSchema, NothingIsWrittenWhenAnyDocumentIsRefused) {
         ADD_FAILURE() << "written";
     } catch (const RegistryError& e) {
         EXPECT_TRUE(std::string(e.what()).starts_with(
-            (folder.path() / "upload-2.xml").string() +
-            ": not written, the import schema refuses it:\n  line 8: Element"))
+            "nothing written: " + (folder.path() / "upload-2.xml").string() +
+            ": the import schema refuses it:\n  line 8: Element"))
             << e.what();
     }
     EXPECT_EQ(ReadBytes(folder.path() / "upload-1.xml"), "earlier");

@@ -149,6 +149,16 @@ TEST_F(RegistryTool, RefusedInputWritesNothingAndSaysWhy) {
     }
 }
 
+TEST_F(RegistryTool, AFileThatCannotBeWrittenIsReported) {
+    const auto missingFolder = folder.path() / "missing" / "upload.xml";
+    const Run run = Start(Lab() + " --output " + Quoted(missingFolder) + " --sticker 12345678901 " +
+                          Record("periodic_all_pass"));
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tesmar-registry: nothing written: " + missingFolder.string() +
+                           ": cannot be written\n");
+}
+
 TEST_F(RegistryTool, WrongCommandLinesAreRefusedWithTheUsage) {
     const std::string passed = Record("periodic_all_pass");
     const struct {
@@ -162,6 +172,10 @@ TEST_F(RegistryTool, WrongCommandLinesAreRefusedWithTheUsage) {
          "--sticker is for a single record; give a batch's stickers in --values"},
         {Lab() + " " + Output() + " --stickers 1 " + passed, "unknown option \"--stickers\""},
         {Lab() + " " + Output() + " " + passed + " --values", "--values needs a value"},
+        {Lab() + " " + Output() + " --sticker 123 " + passed,
+         "--sticker: \"123\" is not 11 digits"},
+        {Lab() + " " + Output() + " --pressure 750 " + passed,
+         "--pressure: \"750\" is not a pressure in kPa from 50 to 150, like \"99,8\""},
     };
     for (const auto& c : cases) {
         const Run run = Start(c.arguments);
