@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <regex>
 #include <vector>
 
 #include "tesmar/protocol/html_text.h"
@@ -58,8 +57,10 @@ bool IsControl(char32_t c) {
            (c >= 0x80 && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
 
-bool Matches(std::string_view text, const char* pattern) {
-    return std::regex_match(text.begin(), text.end(), std::regex(pattern));
+// From `min` to `max` ASCII digits and nothing else.
+bool Digits(std::string_view text, std::size_t min, std::size_t max) {
+    return text.size() >= min && text.size() <= max &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A decimal number written with a point or a comma; the comma form and its value.
@@ -69,7 +70,13 @@ struct Decimal {
 };
 
 std::optional<Decimal> ReadDecimal(std::string_view text) {
-    if (!Matches(text, "-?[0-9]{1,6}([.,][0-9]{1,3})?")) {
+    const std::string_view number = text.starts_with('-') ? text.substr(1) : text;
+    const std::size_t separator = number.find_first_of(".,");
+    const bool wellFormed = separator == std::string_view::npos
+                                ? Digits(number, 1, 6)
+                                : Digits(number.substr(0, separator), 1, 6) &&
+                                      Digits(number.substr(separator + 1), 1, 3);
+    if (!wellFormed) {
         return std::nullopt;
     }
     std::string point(text);
@@ -113,14 +120,16 @@ std::string SignCipher(const std::string& field, std::string_view text) {
 }
 
 std::string TypeNumber(const std::string& field, std::string_view text) {
-    if (!Matches(text, "[0-9]{1,29}-[0-9]{2}")) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos || !Digits(text.substr(0, dash), 1, 29) ||
+        !Digits(text.substr(dash + 1), 2, 2)) {
         Refuse(field, Quoted(text) + " is not a type number like \"12345-67\"");
     }
     return std::string(text);
 }
 
 std::string StickerNumber(const std::string& field, std::string_view text) {
-    if (!Matches(text, "[0-9]{11}")) {
+    if (!Digits(text, 11, 11)) {
         Refuse(field, Quoted(text) + " is not 11 digits");
     }
     return std::string(text);
