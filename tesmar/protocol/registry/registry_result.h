@@ -32,6 +32,8 @@ struct RegistryResult {
     std::string temperature;
     std::string pressure;
     std::string humidity;
+
+    bool operator==(const RegistryResult&) const = default;
 };
 
 // The result of one record. A record that cannot be published, or a value missing or malformed,

@@ -74,6 +74,20 @@ TEST(RegistryResult, FailedRecordHasReasonsAndNeitherStickerNorValidity) {
     EXPECT_EQ(r.pressure, "101,3 кПа");
 }
 
+// The record the wizard keeps beside its final protocol gives the same results as the record
+// it was made from.
+TEST(RegistryResult, RecordsKeptBesideTheProtocolGiveTheSameResult) {
+    for (const char* name : {"periodic_all_pass", "result_signals", "failed_insulation"}) {
+        const RecordFile original = Record(name);
+        const RecordFile kept = ParseRecordFile(
+            RecordFileText(original.record, original.steps, original.states, original.localTime));
+        const VerificationValues values{"12345678901", std::nullopt};
+        EXPECT_EQ(MakeRegistryResult(kept, Lab(), values),
+                  MakeRegistryResult(original, Lab(), values))
+            << name;
+    }
+}
+
 TEST(RegistryResult, RefusesRecordsThatCannotBePublishedNamingTheField) {
     const struct {
         const char* what;
