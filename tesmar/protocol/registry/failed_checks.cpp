@@ -1,5 +1,6 @@
 #include "tesmar/protocol/registry/failed_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
