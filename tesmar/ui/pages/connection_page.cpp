@@ -10,6 +10,7 @@
 #include "tesmar/link/serial_ports.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
+#include "tesmar/ui/widgets/drop_down.h"
 #include "tesmar/ui/widgets/title_underline.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 QComboBox* List(const QStringList& items, QWidget* parent) {
     auto* list = new QComboBox(parent);
+    LimitDropDown(list);
     list->addItems(items);
     return list;
 }
