@@ -87,6 +87,8 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
             connect(list, &QComboBox::currentIndexChanged, this, &CPage6::CopyControls);
         }
     }
+    // Without the underline, the group's title keeps its distance from the page title.
+    frame->ContentArea()->addSpacing(frame->ContentArea()->spacing());
     frame->ContentArea()->addWidget(group);
     frame->ContentArea()->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);
