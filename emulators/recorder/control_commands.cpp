@@ -225,8 +225,8 @@ ControlReply Session::Error(const Args& args) {
     const bool perPhase = quantity == "voltage" || quantity == "harmonic";
     std::vector<int> phases = {0, 1, 2};
     std::vector<int> orders;
-    for (int n = recorder_map::kFirstHarmonicOrder;
-         n < recorder_map::kFirstHarmonicOrder + kHarmonicOrders; ++n) {
+    for (int n = tesmar::kFirstHarmonicOrder; n < tesmar::kFirstHarmonicOrder + kHarmonicOrders;
+         ++n) {
         orders.push_back(n);
     }
     for (std::size_t i = 1; i + 1 < args.size(); ++i) {
@@ -261,7 +261,7 @@ ControlReply Session::Error(const Args& args) {
          [&](MeasurementErrors& e) {
              for (int k : phases) {
                  for (int n : orders) {
-                     e.harmonic[k][n - recorder_map::kFirstHarmonicOrder] = *value;
+                     e.harmonic[k][n - tesmar::kFirstHarmonicOrder] = *value;
                  }
              }
          }},

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "emulators/recorder/recorder_clock.h"
-#include "emulators/recorder/recorder_map.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/recorder_operations.h"
+#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/emulators/recorder/signal_verdict.h"
@@ -24,7 +24,6 @@
 namespace emu::testing {
 namespace {
 
-using namespace recorder_map;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
@@ -57,9 +56,9 @@ protected:
         return Call(tesmar::kCodeReadRegisters, reg, std::vector<std::int32_t>(count, 0));
     }
     std::vector<std::int32_t> ReadBlock(std::int32_t block) {
-        tesmar::RegisterArray array(kEventLogWords);
-        ok = client.BlockRequest(kAddress, tesmar::kCodeReadBlock, block, kEventLogOffset,
-                                 kEventLogWords, array);
+        tesmar::RegisterArray array(tesmar::kEventLogBlockWords);
+        ok = client.BlockRequest(kAddress, tesmar::kCodeReadBlock, block, tesmar::kEventLogOffset,
+                                 tesmar::kEventLogBlockWords, array);
         return {array.Values().begin(), array.Values().end()};
     }
 
@@ -82,11 +81,11 @@ protected:
         ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1);
         ASSERT_EQ(LogIn(), 1);
         ASSERT_EQ(emulator->Control("clock set 2026-12-15 10:00:30"), "ok 2026-12-15 10:00:30");
-        Write(kRecordingDay, {9845});
-        Write(kStartMinute, {600, 600});
-        Write(kMode, {kModeOperating});
+        Write(tesmar::kRegClockDay, {9845});
+        Write(tesmar::kRegRecordingStart, {600, 600});
+        Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
         ASSERT_EQ(ok, 1) << client.LastErrorText();
-        ASSERT_EQ(operations.ReadOperatingMode(), kModeOperating);
+        ASSERT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
     }
 
     tesmar::SystemClock clock;
@@ -109,7 +108,7 @@ TEST_F(RecorderEmulatorTest, IdentifiesItselfAndItsSerialNumber) {
     EXPECT_EQ(id[0], 208);
     EXPECT_EQ(id[1], 2);
     EXPECT_EQ(id[6], 4242);
-    EXPECT_THAT(Read(kSerialHigh, 2), ElementsAre(0, 4242));
+    EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
 }
 
 TEST_F(RecorderEmulatorTest, OlderModelIdentifiesAsSuch) {
@@ -121,9 +120,9 @@ TEST_F(RecorderEmulatorTest, OlderModelIdentifiesAsSuch) {
 
 TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
     Start({});
-    EXPECT_THAT(Write(kPasswordHigh, {1111, 2222}), ElementsAre(1111, 2222));
-    EXPECT_THAT(Write(kPasswordHigh, {1111, 2223}), ElementsAre(65535, 65535));
-    Write(kScheme, {1});
+    EXPECT_THAT(Write(tesmar::kRegPassword, {1111, 2222}), ElementsAre(1111, 2222));
+    EXPECT_THAT(Write(tesmar::kRegPassword, {1111, 2223}), ElementsAre(65535, 65535));
+    Write(tesmar::kRegConnectionScheme, {1});
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 1");
 
@@ -136,11 +135,12 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     Start({"--busy-ms", "150"});
     ASSERT_EQ(LogIn(), 1);
-    Write(kMode, {1});
+    Write(tesmar::kRegOperatingMode, {1});
     ASSERT_EQ(ok, 1) << client.LastErrorText();
-    EXPECT_THAT(Read(kMode, 1), ElementsAre(1)) << "a started recording is confirmed at once";
-    Write(kMode, {2});
-    Read(kMode, 1);
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(1))
+        << "a started recording is confirmed at once";
+    Write(tesmar::kRegOperatingMode, {2});
+    Read(tesmar::kRegOperatingMode, 1);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 6");
 
@@ -148,20 +148,20 @@ TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     // answered busy for a while.
     EXPECT_EQ(operations.ReadOperatingMode(), 2);
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
-    EXPECT_THAT(Read(kMode, 1), ElementsAre(0));
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(0));
     EXPECT_THAT(prompts.Texts(), ::testing::IsEmpty());
 }
 
 TEST_F(RecorderEmulatorTest, ClockReadAndSet) {
     Start({});
-    const auto now = Read(kClockHigh, 2);
+    const auto now = Read(tesmar::kRegClock, 2);
     const std::int64_t seconds = std::int64_t{now[0]} * 65536 + now[1];
     EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(SecondsSince2000(clock.Now())),
                 2);
 
     ASSERT_EQ(LogIn(), 1);
-    EXPECT_THAT(Write(kClockHigh, {0, 10}), ElementsAre(0, 10));
-    const auto set = Read(kClockHigh, 2);
+    EXPECT_THAT(Write(tesmar::kRegClock, {0, 10}), ElementsAre(0, 10));
+    const auto set = Read(tesmar::kRegClock, 2);
     EXPECT_EQ(set[0], 0);
     EXPECT_GE(set[1], 10);
     EXPECT_LE(set[1], 12);
@@ -175,7 +175,7 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
                   "ok signal " + std::to_string(s + 1));
         const bool triangle = tesmar::PlaceOfSignal(s).page == tesmar::SignalPage::Triangle;
         ASSERT_EQ(LogIn(), 1);
-        Write(kScheme, {triangle ? 1 : 0});
+        Write(tesmar::kRegConnectionScheme, {triangle ? 1 : 0});
         const Verdict v = JudgeSignal(
             s, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
         EXPECT_EQ(v.Failures(), 0) << "Сигнал " << s + 1;
@@ -183,7 +183,7 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
     for (int s = tesmar::kFirstEventSignal; s < tesmar::kSignalCount; ++s) {
         emulator->Control("signal " + std::to_string(s + 1));
         StartRecordingNow();
-        const auto block = ReadBlock(kEventLogBlock);
+        const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
         const EventVerdict v = JudgeEvent(s, {block.begin(), block.end()});
         EXPECT_TRUE(v.kind && v.level && v.duration) << "Сигнал " << s + 1;
     }
@@ -195,7 +195,7 @@ TEST_F(RecorderEmulatorTest, InjectedErrorPutsOneQuantityOutOfTolerance) {
     ASSERT_EQ(emulator->Control("signal 13"), "ok signal 13");
     ASSERT_EQ(emulator->Control("error k2u 0.4"), "ok error k2u 0.4");
     ASSERT_EQ(LogIn(), 1);
-    Write(kScheme, {0});
+    Write(tesmar::kRegConnectionScheme, {0});
     const Verdict v = JudgeSignal(
         12, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
     EXPECT_FALSE(v.k2u);
@@ -209,11 +209,11 @@ TEST_F(RecorderEmulatorTest, DipAndOvervoltageAreReadFromTheLogUntilException4) 
     EXPECT_EQ(emulator->Control("play dip 60 1000"), "ok played and logged");
     EXPECT_EQ(emulator->Control("play overvoltage 1.2 20000"), "ok played and logged");
 
-    const auto block = ReadBlock(kEventLogBlock);
+    const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
     ASSERT_EQ(ok, 1) << client.LastErrorText();
     EXPECT_THAT(std::vector<std::int32_t>(block.begin(), block.begin() + 4),
                 ElementsAre(100, 0x4000 | 2200, 2000, 0x8000 | 6600));
-    ReadBlock(kEventLogBlock + 1);
+    ReadBlock(tesmar::kBlockEventLogFirst + 1);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4");
 }
@@ -230,10 +230,10 @@ TEST_P(FaultTest, ClientSeesTheRightErrorAndThenRecovers) {
     const auto [bits, fault] = GetParam();
     Start({}, bits);
     ASSERT_THAT(emulator->Control(fault.command), StartsWith("ok faults: "));
-    Read(kSerialHigh, 2);
+    Read(tesmar::kRegSerialNumber, 2);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), fault.text);
-    EXPECT_THAT(Read(kSerialHigh, 2), ElementsAre(0, 4242));
+    EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
     EXPECT_EQ(ok, 1) << client.LastErrorText();
 }
 
