@@ -248,6 +248,27 @@ INSTANTIATE_TEST_SUITE_P(
                                          FaultCase{"fault drop 1 3", "Таймаут приема пакета"},
                                          FaultCase{"fault address", "Неверный ответ устройства"})));
 
+class LineNoiseTest : public RecorderEmulatorTest, public ::testing::WithParamInterface<int> {};
+
+// Noise before each reply costs the client nothing: every read gets its answer at once.
+TEST_P(LineNoiseTest, RepliesAfterNoiseAreStillHeard) {
+    Start({}, GetParam());
+    ASSERT_THAT(emulator->Control("fault noise 3"), StartsWith("ok faults: noise x3"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
+        EXPECT_EQ(ok, 1) << client.LastErrorText();
+    }
+    tesmar::RegisterArray block(tesmar::kHarmonicCount);
+    ASSERT_THAT(emulator->Control("fault noise"), StartsWith("ok faults: noise x1"));
+    EXPECT_EQ(client.RegisterRequest(kAddress, tesmar::kCodeReadMeasurements,
+                                     tesmar::kRegHarmonicsPhaseA, tesmar::kHarmonicCount, block),
+              1)
+        << client.LastErrorText();
+    EXPECT_THAT(emulator->Control("status"), ::testing::HasSubstr("faults=none"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiAndRtu, LineNoiseTest, ::testing::Values(7, 8));
+
 // A serial device instead of its own pseudo-terminal: a connected pair stands in for a cable.
 TEST_F(RecorderEmulatorTest, ServesAGivenSerialDevice) {
     char folder[] = "/tmp/recorder-cable-XXXXXX";

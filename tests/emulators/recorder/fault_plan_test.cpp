@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tesmar/link/modbus_pdu.h"
 
 namespace emu {
@@ -35,6 +37,7 @@ protected:
     // What a client's framing makes of the spoiled reply.
     std::vector<tesmar::FrameStatus> Received(const Fault& fault) {
         const auto framing = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Reply);
+        framing->Await(1, 0x03);
         const auto pdu = tesmar::EncodeReply(tesmar::RegistersReply{0x03, {1, 2, 3}});
         std::vector<tesmar::FrameStatus> statuses;
         for (const auto& event :
@@ -65,6 +68,13 @@ TEST_P(SpoilTest, DroppedBytesNeverCompleteTheFrame) {
 TEST_P(SpoilTest, OtherFaultsLeaveTheFrameWhole) {
     EXPECT_EQ(Received({.kind = FaultKind::ForeignAddress}),
               std::vector{tesmar::FrameStatus::Complete});
+}
+
+TEST_P(SpoilTest, NoiseComesBeforeAWholeReply) {
+    const auto statuses = Received({.kind = FaultKind::Noise});
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), tesmar::FrameStatus::Complete);
+    EXPECT_EQ(std::ranges::count(statuses, tesmar::FrameStatus::Complete), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, SpoilTest,

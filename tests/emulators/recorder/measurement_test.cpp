@@ -116,6 +116,12 @@ TEST_F(MeasurementTest, InjectedEventErrorsFailDepthFactorOrDuration) {
         {23, {.overvoltageFactor = -0.02}, false, true},
         {24, {.durationMs = 30}, true, false},
         {20, {.durationMs = 10}, true, true},  // exactly at the 10 ms tolerance
+        // Duration words 2000 (20 s, within 20 ms) and 4 (40 ms, within 10 ms), each moved to
+        // its tolerance's edge and one unit of 10 ms beyond it.
+        {24, {.durationMs = 20}, true, true},
+        {21, {.durationMs = -30}, true, false},
+        {23, {.durationMs = 10}, true, true},
+        {23, {.durationMs = -20}, true, false},
     };
     for (const Case& c : cases) {
         measuring.Errors() = c.errors;
