@@ -218,6 +218,67 @@ TEST_F(RecorderEmulatorTest, DipAndOvervoltageAreReadFromTheLogUntilException4) 
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4");
 }
 
+class DipsPageTest : public RecorderEmulatorTest, public ::testing::WithParamInterface<int> {};
+
+// The dips page's start and read-out, request by request, over either framing: the recording
+// starts at the minute asked for on the emulator's clock, which the test moves there.
+TEST_P(DipsPageTest, RecordingStartsAtTheRequestedMinuteAndItsLogIsRead) {
+    Start({}, GetParam());
+    ASSERT_EQ(emulator->Control("signal 19"), "ok signal 19");  // a dip to 0 V for 10 ms
+    ASSERT_EQ(LogIn(), 1);
+    Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
+    ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1) << "through the busy replies";
+
+    // Words 65535 and 0 in turn: the data that can mimic an RTU frame.
+    const std::pair<int, int> configuration[] = {{0x1000, 20}, {0x1000, 5},  {0x1100, 26},
+                                                 {0x111A, 50}, {0x114C, 50}, {0x117E, 50}};
+    for (const auto& [offset, count] : configuration) {
+        tesmar::RegisterArray words(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            words.Set(static_cast<std::size_t>(i), i % 4 < 2 ? 65535 : 0);
+        }
+        ASSERT_EQ(client.BlockRequest(kAddress, tesmar::kCodeWriteBlock,
+                                      tesmar::kBlockEventConfiguration, offset, count, words),
+                  1)
+            << client.LastErrorText();
+    }
+    // Set a moment before the clock is read, so that the read finds the same second.
+    ASSERT_EQ(emulator->Control("clock set 2026-12-15 01:00:29"), "ok 2026-12-15 01:00:29");
+    Write(tesmar::kRegDipsProgrammeName, {61135, 58850, 60144, 224, 8192});
+    Write(tesmar::kRegConnectionScheme, {tesmar::kConnectionSchemeStar});
+    Write(tesmar::kRegNominalVoltage, {22000});
+    Write(769, {0});
+    const auto clock = Read(tesmar::kRegClock, 2);
+    const std::int64_t seconds = std::int64_t{clock[0]} * 65536 + clock[1];
+    ASSERT_EQ(seconds % 86400, 3629);
+    const auto minute = static_cast<std::int32_t>((seconds % 86400 + 90) / 60);
+    EXPECT_EQ(minute, 61);
+    Write(tesmar::kRegClockDay, {static_cast<std::int32_t>(seconds / 86400)});
+    Write(tesmar::kRegRecordingStart, {minute, minute});
+    for (const int pair : tesmar::kRegRecordingZeroPairs) {
+        Write(pair, {0, 0});
+    }
+    Write(673, {0});
+    EXPECT_THAT(Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork}), ElementsAre(1));
+    ASSERT_EQ(ok, 1) << client.LastErrorText();
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(1));
+    EXPECT_THAT(emulator->Control("status"),
+                ::testing::HasSubstr("recording=yes start=2026-12-15 01:01:00"));
+
+    ReadBlock(tesmar::kBlockEventLogFirst);
+    EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4") << "nothing before the start minute";
+    ASSERT_EQ(emulator->Control("clock start"), "ok 2026-12-15 01:01:00");
+    EXPECT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
+    const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
+    ASSERT_EQ(ok, 1) << client.LastErrorText();
+    EXPECT_THAT(std::vector<std::int32_t>(block.begin(), block.begin() + 3),
+                ElementsAre(1, tesmar::kEventDipBit, 0));
+    ReadBlock(tesmar::kBlockEventLogFirst + 1);
+    EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiAndRtu, DipsPageTest, ::testing::Values(7, 8));
+
 struct FaultCase {
     const char* command;
     const char* text;
