@@ -111,6 +111,20 @@ TEST_F(RecorderEmulatorTest, IdentifiesItselfAndItsSerialNumber) {
     EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
 }
 
+TEST_F(RecorderEmulatorTest, TheHarnessShowsStatusFieldsAndWhyAStartFailed) {
+    Start({});
+    EXPECT_THAT(emulator->Output(), StartsWith("recorder-emulator: line /dev/pts/"));
+    Read(tesmar::kRegSerialNumber, 2);
+    EXPECT_EQ(emulator->Status("mode"), "0");
+    EXPECT_EQ(emulator->Status("last"), "read 0 x2 -> ok");
+    EXPECT_EQ(emulator->Status("faults"), "none");
+    EXPECT_EQ(emulator->Status("nonsense"), "");
+
+    const EmulatorProcess refused({"--address", "300"});
+    EXPECT_FALSE(refused.Started());
+    EXPECT_THAT(refused.Output(), ::testing::HasSubstr("--address"));
+}
+
 TEST_F(RecorderEmulatorTest, OlderModelIdentifiesAsSuch) {
     Start({"--model", "1"});
     tesmar::Identification id{};
