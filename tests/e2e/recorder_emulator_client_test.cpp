@@ -14,9 +14,9 @@
 
 #include "emulators/recorder/recorder_clock.h"
 #include "tesmar/link/modbus_client.h"
-#include "tesmar/link/recorder_operations.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_operations.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/emulators/recorder/signal_verdict.h"
 #include "tests/support/fake_seams.h"

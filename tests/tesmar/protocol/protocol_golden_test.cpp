@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
-#include "tesmar/tools/protocol/record_file.h"
 #include "tests/support/fake_seams.h"
 #include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 #include "tests/tesmar/protocol/golden_files.h"

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tesmar/link/recorder_connection.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/serial_ports.h"
+#include "tesmar/recorder/recorder_connection.h"
 #include "tesmar/ui/pages/connection_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"
@@ -65,6 +65,16 @@ TEST_F(ConnectionPageTest, ConnectsWithTheStoredChoicesAndGoesOnToTheClock) {
     EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
     EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№00007)");
     EXPECT_TRUE(h.prompts.shown.empty());
+}
+
+TEST_F(ConnectionPageTest, SimulatorGoesOnWithoutTakingOverWhatWasTyped) {
+    h.record.simulator = true;
+    page->AddressList()->setEditText("42");
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
+    EXPECT_TRUE(h.recorder.openedWith.empty());
+    h.sheet.reset();
+    EXPECT_EQ(h.profile.values["ModbusAddress"], "7");
 }
 
 TEST_F(ConnectionPageTest, FailedConnectionKeepsTheOperatorOnThePage) {

@@ -1,4 +1,4 @@
-#include "tesmar/tools/protocol/record_file.h"
+#include "tesmar/protocol/record_file.h"
 
 #include <nlohmann/json.hpp>
 
