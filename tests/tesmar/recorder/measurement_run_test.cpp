@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fake_seams.h"
+#include "tests/support/measured_readings.h"
 #include "tests/support/procedure_driver.h"
 #include "tests/support/recorder_model.h"
 
@@ -19,6 +20,9 @@ using namespace std::chrono_literals;
 using testing::Busy;
 using testing::ExceptionReply;
 using testing::FakeClock;
+using testing::HarmonicRegister;
+using testing::MainBlockRegister;
+using testing::ServeNominalReadings;
 using testing::ProcedureDriver;
 using testing::RecorderModel;
 using testing::ScriptedPrompts;
@@ -27,20 +31,6 @@ using testing::Timeout;
 using testing::WrongReply;
 
 constexpr std::uint32_t kRightPassword = 0x04D2162E;
-
-std::int32_t Hundredths(double value) {
-    return static_cast<std::int32_t>(std::lround(value * 100));
-}
-
-int MainWord(int word) {
-    return kRegMainBlock + word;
-}
-
-constexpr int kHarmonicBlocks[] = {kRegHarmonicsPhaseA, kRegHarmonicsPhaseB, kRegHarmonicsPhaseC};
-
-int HarmonicRegister(int phase, int order) {
-    return kHarmonicBlocks[phase] + order - kFirstHarmonicOrder;
-}
 
 // Calls every accumulator of a voltage signal.
 void ForEachValue(VerificationRecord& record, int s, const std::function<void(ValueBase&)>& f) {
@@ -63,20 +53,7 @@ protected:
         record.password = kRightPassword;
     }
 
-    // The recorder measures exactly what the programme sets for the signal (to its hundredths).
-    void ServeNominal(int s) {
-        const VoltageSignal& nominal = kVoltageSignals[s];
-        recorder.registers[MainWord(0)] = Hundredths(nominal.frequency);
-        recorder.registers[MainWord(2)] = Hundredths(nominal.k0u);
-        recorder.registers[MainWord(3)] = Hundredths(nominal.k2u);
-        for (int phase = 0; phase < kPhaseCount; ++phase) {
-            recorder.registers[MainWord(7 + phase)] = Hundredths(nominal.voltage[phase]);
-            for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
-                recorder.registers[HarmonicRegister(phase, order)] =
-                    Hundredths(NominalHarmonicFactor(s, order));
-            }
-        }
-    }
+    void ServeNominal(int s) { ServeNominalReadings(recorder, s); }
 
     MeasurementRun NewRun(int s) {
         const MeasurementScheme& scheme = s < 6 ? kTriangleMeasurement : kStarMeasurement;
@@ -166,8 +143,8 @@ TEST_F(MeasurementRunTest, EachSampleIsTheSumOfItsReadsDividedByFifteen) {
     while (!step.Finished()) {
         const std::vector<int> reads = MeasuredRegisters();
         const auto mainReads = std::count(reads.begin(), reads.end(), kRegMainBlock);
-        recorder.registers[MainWord(0)] = mainReads < 7 ? 4600 : 4630;
-        recorder.registers[MainWord(3)] = mainReads < 7 ? 300 : 330;
+        recorder.registers[MainBlockRegister(0)] = mainReads < 7 ? 4600 : 4630;
+        recorder.registers[MainBlockRegister(3)] = mainReads < 7 ? 300 : 330;
         step = driver.TickAfter(*run, step);
     }
     EXPECT_NEAR(record.frequency[12].extreme, (7 * 46.0 + 8 * 46.3) / 15, 1e-9);
@@ -191,17 +168,17 @@ TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
         std::int32_t value;
         SignalState expected;
     } cases[] = {
-        {"frequency inside", 13, MainWord(0), 5402, SignalState::Passed},
-        {"frequency outside", 13, MainWord(0), 5403, SignalState::Failed},
-        {"frequency outside, triangle", 5, MainWord(0), 5002, SignalState::Failed},
-        {"frequency not judged from 14", 14, MainWord(0), 5100, SignalState::Passed},
-        {"K2U inside", 12, MainWord(3), 344, SignalState::Passed},
-        {"K2U outside", 12, MainWord(3), 345, SignalState::Failed},
-        {"K0U outside", 12, MainWord(2), 400, SignalState::Failed},
-        {"unbalance not judged below 12", 11, MainWord(3), 900, SignalState::Passed},
-        {"unbalance never judged on the triangle", 0, MainWord(2), 900, SignalState::Passed},
-        {"voltage C outside", 9, MainWord(9), 5700, SignalState::Failed},
-        {"voltage inside (0.2 %)", 9, MainWord(9), 5763, SignalState::Passed},
+        {"frequency inside", 13, MainBlockRegister(0), 5402, SignalState::Passed},
+        {"frequency outside", 13, MainBlockRegister(0), 5403, SignalState::Failed},
+        {"frequency outside, triangle", 5, MainBlockRegister(0), 5002, SignalState::Failed},
+        {"frequency not judged from 14", 14, MainBlockRegister(0), 5100, SignalState::Passed},
+        {"K2U inside", 12, MainBlockRegister(3), 344, SignalState::Passed},
+        {"K2U outside", 12, MainBlockRegister(3), 345, SignalState::Failed},
+        {"K0U outside", 12, MainBlockRegister(2), 400, SignalState::Failed},
+        {"unbalance not judged below 12", 11, MainBlockRegister(3), 900, SignalState::Passed},
+        {"unbalance never judged on the triangle", 0, MainBlockRegister(2), 900, SignalState::Passed},
+        {"voltage C outside", 9, MainBlockRegister(9), 5700, SignalState::Failed},
+        {"voltage inside (0.2 %)", 9, MainBlockRegister(9), 5763, SignalState::Passed},
         {"harmonic 40 of B outside", 3, HarmonicRegister(1, 40), 36, SignalState::Failed},
         {"harmonic 40 of B inside", 3, HarmonicRegister(1, 40), 35, SignalState::Passed},
         {"relative harmonic inside (5 %)", 15, HarmonicRegister(2, 2), 0, SignalState::Passed},
@@ -215,7 +192,7 @@ TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
 
 TEST_F(MeasurementRunTest, TheUnbalancedStarSignalsFailOnTheirUnbalanceAlone) {
     for (int s = 6; s < kVoltageSignalCount; ++s) {
-        Measure(s, [&] { recorder.registers[MainWord(2)] += 100; });
+        Measure(s, [&] { recorder.registers[MainBlockRegister(2)] += 100; });
         EXPECT_EQ(run->Outcome(), s >= 12 ? SignalState::Failed : SignalState::Passed) << s;
         EXPECT_EQ(record.k0u[s].count, 1) << "measured and kept either way";
     }
