@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/resources/artwork.h"
@@ -47,9 +48,10 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
       kind_(kind),
       list_(new SignalList(kind.scheme.page, this)),
       description_(new CHtmlCtrl(this)),
-      start_(new QPushButton(QStringLiteral("Пуск"), this)) {
-    auto* frame = new WizardPageFrame(QString::fromUtf8(kind.title),
-                                      {QString::fromUtf8(kind.diagram)}, this);
+      start_(new QPushButton(QStringLiteral("Пуск"), this)),
+      runner_(context.clock) {
+    auto* frame =
+        new WizardPageFrame(QString::fromUtf8(kind.title), {QString::fromUtf8(kind.diagram)}, this);
     QVBoxLayout* content = frame->ContentArea();
     if (kind.warning) {
         QLabel* warning = NewWrappedLabel(kind.warning, this);
@@ -104,8 +106,8 @@ void MeasurementPage::Start() {
     runItem_ = list_->currentRow();
     run_ = std::make_unique<MeasurementRun>(*context_.server, context_.prompts, context_.clock,
                                             record, kind_.scheme, list_->SignalOf(runItem_));
-    progress_ = new CProcess(QString::fromUtf8(kTextReceivingData), MeasurementRun::kReadTicks,
-                             this);
+    progress_ =
+        new CProcess(QString::fromUtf8(kTextReceivingData), MeasurementRun::kReadTicks, this);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     connect(progress_, &QDialog::rejected, &runner_, &ProcedureRunner::Cancel);
     progress_->open();
@@ -117,8 +119,9 @@ void MeasurementPage::Finished(bool succeeded) {
     if (succeeded) {
         list_->setCurrentRow(ItemAfterRun(kind_.scheme.page, runItem_));
     }
-    if (progress_ && progress_->isVisible()) {
-        succeeded ? progress_->accept() : progress_->reject();
+    // The operator's Cancel has closed the dialog already.
+    if (CProcess* progress = std::exchange(progress_, nullptr); progress && progress->isVisible()) {
+        succeeded ? progress->accept() : progress->reject();
     }
     if (succeeded) {
         // A missing interim file loses nothing: the record keeps every result for the final one.

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "tesmar/recorder/measurement_run.h"
-#include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/procedure_runner.h"
+#include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"
 

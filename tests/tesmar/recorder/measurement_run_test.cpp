@@ -22,10 +22,10 @@ using testing::ExceptionReply;
 using testing::FakeClock;
 using testing::HarmonicRegister;
 using testing::MainBlockRegister;
-using testing::ServeNominalReadings;
 using testing::ProcedureDriver;
 using testing::RecorderModel;
 using testing::ScriptedPrompts;
+using testing::ServeNominalReadings;
 using testing::Through;
 using testing::Timeout;
 using testing::WrongReply;
@@ -176,7 +176,8 @@ TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
         {"K2U outside", 12, MainBlockRegister(3), 345, SignalState::Failed},
         {"K0U outside", 12, MainBlockRegister(2), 400, SignalState::Failed},
         {"unbalance not judged below 12", 11, MainBlockRegister(3), 900, SignalState::Passed},
-        {"unbalance never judged on the triangle", 0, MainBlockRegister(2), 900, SignalState::Passed},
+        {"unbalance never judged on the triangle", 0, MainBlockRegister(2), 900,
+         SignalState::Passed},
         {"voltage C outside", 9, MainBlockRegister(9), 5700, SignalState::Failed},
         {"voltage inside (0.2 %)", 9, MainBlockRegister(9), 5763, SignalState::Passed},
         {"harmonic 40 of B outside", 3, HarmonicRegister(1, 40), 36, SignalState::Failed},
