@@ -5,16 +5,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/instruments_page.h"
 #include "tesmar/ui/pages/insulation_page.h"
+#include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/pages/strength_page.h"
+#include "tesmar/ui/widgets/measure_result_dialog.h"
+#include "tesmar/ui/widgets/signal_list.h"
+#include "tests/support/measured_readings.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace {
@@ -54,6 +61,91 @@ void Fill(testing::SheetHarness& h, int index) {
     }
 }
 
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > 20000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool Save(const QPixmap& picture, const QString& folder, const char* name) {
+    const QString file = QDir(folder).filePath(QString("%1.png").arg(name));
+    if (!picture.save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+// A measurement page with two signals measured (one passed, one failed), then one run going on
+// under its progress dialog; afterwards the page with the third result in.
+bool MeasurementPictures(testing::SheetHarness& h, int index, const QString& folder,
+                         const char* running, const char* finished) {
+    auto* page = h.Current<MeasurementPage>();
+    if (!page) {
+        return false;
+    }
+    const auto measure = [&](int item, int spoiledRegister) {
+        testing::ServeNominalReadings(h.recorder, page->List()->SignalOf(item));
+        if (spoiledRegister) {
+            h.recorder.registers[spoiledRegister] += 300;
+        }
+        page->List()->setCurrentRow(item);
+        page->StartButton()->click();
+    };
+    measure(0, 0);
+    WaitUntil([&] { return page->Progress() == nullptr; });
+    measure(1, testing::MainBlockRegister(8));
+    WaitUntil([&] { return page->Progress() == nullptr; });
+    measure(2, 0);
+    if (!WaitUntil([&] { return page->Progress() && page->Progress()->Position() >= 24; })) {
+        return false;
+    }
+    QPixmap picture = h.sheet->grab();
+    {
+        const QPixmap dialog = page->Progress()->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap((picture.width() - dialog.width()) / 2,
+                           (picture.height() - dialog.height()) / 2, dialog);
+    }
+    if (!Save(picture, folder, running)) {
+        return false;
+    }
+    WaitUntil([&] { return page->Progress() == nullptr; });
+    return h.sheet->CurrentIndex() == index && Save(h.sheet->grab(), folder, finished);
+}
+
+// The two measurement pages at work, and the results of the failed triangle signal.
+bool MeasurementPictures(const QString& folder) {
+    testing::SheetHarness h;
+    h.record.serialNumber = 9;
+    h.record.modbusAddress = 1;
+    h.record.loggedIn = true;
+    h.record.password = h.recorder.password;
+    h.clock.timerSpeedUp = 100;
+    if (!h.sheet->Open()) {
+        return false;
+    }
+    h.sheet->resize(h.sheet->sizeHint().expandedTo({760, 520}));
+    if (!h.NextUntil(kTrianglePage) ||
+        !MeasurementPictures(h, kTrianglePage, folder, "08-triangle-running",
+                             "08-triangle-results")) {
+        return false;
+    }
+    CMeasureResultDlg results(h.record, 1);
+    results.resize(900, 600);
+    if (!Save(results.grab(), folder, "13-result-window")) {
+        return false;
+    }
+    return h.NextUntil(kStarPage) &&
+           MeasurementPictures(h, kStarPage, folder, "09-star-running", "09-star-results");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,5 +173,5 @@ int main(int argc, char** argv) {
         }
         h.sheet->NextButton()->click();
     }
-    return 0;
+    return MeasurementPictures(folder) ? 0 : 1;
 }
