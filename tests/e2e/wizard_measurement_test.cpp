@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -11,6 +10,7 @@
 #include "tesmar/ui/widgets/measure_result_dialog.h"
 #include "tesmar/ui/widgets/signal_list.h"
 #include "tests/e2e/wizard_session.h"
+#include "tests/tesmar/ui/widgets/double_click.h"
 
 namespace tesmar::testing {
 namespace {
@@ -39,7 +39,8 @@ protected:
 
     // Plays the signal on the calibrator and presses "Пуск" on its item; `midRun` runs once a
     // third of the readings are in. True when the run has ended.
-    bool Measure(MeasurementPage& page, int item, const std::function<void()>& midRun = [] {}) {
+    bool Measure(
+        MeasurementPage& page, int item, const std::function<void()>& midRun = [] {}) {
         Control("signal " + std::to_string(page.List()->SignalOf(item) + 1));
         page.List()->setCurrentRow(item);
         page.StartButton()->click();
@@ -54,18 +55,7 @@ protected:
     // The interim protocol as the record and the page states make it now.
     std::string ExpectedInterimProtocol() const {
         return HtmlToWindows1251(ProtocolDocument({s.record, s.results, *s.sheet},
-                                                 ProtocolForm::Interim, s.clock.Now()));
-    }
-
-    static void DoubleClick(SignalList& list, int item) {
-        const QPoint at = list.visualItemRect(list.item(item)).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(list.viewport(), &event);
-        }
+                                                  ProtocolForm::Interim, s.clock.Now()));
     }
 
     WizardSession s;
@@ -92,14 +82,13 @@ TEST_F(WizardMeasurementTest, TwoPassingSignalsAndAFailingOneShowInTheResultsAnd
         const bool measured = signal == 0 || signal == 6 || signal == 7;
         EXPECT_EQ(s.record.deviation[1][signal].count, measured ? 1 : 0) << signal;
         const SignalPlace place = PlaceOfSignal(signal);
-        EXPECT_EQ(s.sheet->ItemState(place.page, place.item),
-                  !measured        ? SignalState::NotTested
-                  : signal == 7    ? SignalState::Failed
-                                   : SignalState::Passed)
+        EXPECT_EQ(s.sheet->ItemState(place.page, place.item), !measured     ? SignalState::NotTested
+                                                              : signal == 7 ? SignalState::Failed
+                                                                            : SignalState::Passed)
             << signal;
     }
 
-    DoubleClick(*star->List(), 1);
+    DoubleClickRow(*star->List(), 1);
     auto* results = star->findChild<CMeasureResultDlg*>();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->windowTitle(), QStringLiteral("Сигнал №8"));

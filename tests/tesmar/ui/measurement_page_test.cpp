@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -18,11 +17,13 @@
 #include "tesmar/ui/widgets/signal_list.h"
 #include "tests/support/measured_readings.h"
 #include "tests/tesmar/ui/sheet_harness.h"
+#include "tests/tesmar/ui/widgets/double_click.h"
 
 namespace tesmar {
 namespace {
 
 using testing::Busy;
+using testing::DoubleClickRow;
 using testing::MainBlockRegister;
 using testing::RecorderModel;
 using testing::ServeNominalReadings;
@@ -62,17 +63,6 @@ protected:
     QString InterimProtocol() const {
         QFile file(h.folder.filePath(QStringLiteral("Protocol/tmp.htm")));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
-
-    static void DoubleClick(SignalList& list, int item) {
-        const QPoint at = list.visualItemRect(list.item(item)).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(list.viewport(), &event);
-        }
     }
 
     testing::SheetHarness h;
@@ -126,9 +116,9 @@ TEST_F(MeasurementPageTest, AFailedSignalOpensItsResultsAndAnUntestedOneNothing)
     ASSERT_TRUE(Measure(*page, 0));
     EXPECT_EQ(page->List()->State(0), SignalState::Failed);
 
-    DoubleClick(*page->List(), 1);
+    DoubleClickRow(*page->List(), 1);
     EXPECT_EQ(page->findChild<CMeasureResultDlg*>(), nullptr);
-    DoubleClick(*page->List(), 0);
+    DoubleClickRow(*page->List(), 0);
     auto* results = page->findChild<CMeasureResultDlg*>();
     ASSERT_NE(results, nullptr);
     EXPECT_TRUE(results->isVisible());
@@ -159,7 +149,7 @@ TEST_F(MeasurementPageTest, CancelAnswersAtOnceAndLeavesTheItemUntested) {
     EXPECT_EQ(page->List()->State(2), SignalState::NotTested);
     EXPECT_EQ(h.record.deviation[0][2].count, 0) << "the earlier results went with the restart";
     EXPECT_EQ(InterimProtocol(), protocol) << "a cancelled run writes no protocol";
-    DoubleClick(*page->List(), 2);
+    DoubleClickRow(*page->List(), 2);
     EXPECT_EQ(page->findChild<CMeasureResultDlg*>(), nullptr);
 }
 

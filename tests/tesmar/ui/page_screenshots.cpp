@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <cstdio>
@@ -61,6 +61,15 @@ void Fill(testing::SheetHarness& h, int index) {
     }
 }
 
+// Goes on page by page with the sample entries until the page of `index` shows.
+bool WalkTo(testing::SheetHarness& h, int index) {
+    for (int guard = 0; guard < kPageCount && h.sheet->CurrentIndex() != index; ++guard) {
+        Fill(h, h.sheet->CurrentIndex());
+        h.sheet->NextButton()->click();
+    }
+    return h.sheet->CurrentIndex() == index;
+}
+
 bool WaitUntil(const std::function<bool()>& done) {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -99,9 +108,10 @@ bool MeasurementPictures(testing::SheetHarness& h, int index, const QString& fol
         page->StartButton()->click();
     };
     measure(0, 0);
-    WaitUntil([&] { return page->Progress() == nullptr; });
+    const auto runEnded = [&] { return page->Progress() == nullptr; };
+    WaitUntil(runEnded);
     measure(1, testing::MainBlockRegister(8));
-    WaitUntil([&] { return page->Progress() == nullptr; });
+    WaitUntil(runEnded);
     measure(2, 0);
     if (!WaitUntil([&] { return page->Progress() && page->Progress()->Position() >= 24; })) {
         return false;
@@ -116,7 +126,7 @@ bool MeasurementPictures(testing::SheetHarness& h, int index, const QString& fol
     if (!Save(picture, folder, running)) {
         return false;
     }
-    WaitUntil([&] { return page->Progress() == nullptr; });
+    WaitUntil(runEnded);
     return h.sheet->CurrentIndex() == index && Save(h.sheet->grab(), folder, finished);
 }
 
@@ -124,15 +134,14 @@ bool MeasurementPictures(testing::SheetHarness& h, int index, const QString& fol
 bool MeasurementPictures(const QString& folder) {
     testing::SheetHarness h;
     h.record.serialNumber = 9;
-    h.record.modbusAddress = 1;
-    h.record.loggedIn = true;
-    h.record.password = h.recorder.password;
+    h.prompts.passwords = {h.recorder.password};
     h.clock.timerSpeedUp = 100;
     if (!h.sheet->Open()) {
         return false;
     }
     h.sheet->resize(h.sheet->sizeHint().expandedTo({760, 520}));
-    if (!h.NextUntil(kTrianglePage) ||
+    if (!WalkTo(h, kTrianglePage) ||
+
         !MeasurementPictures(h, kTrianglePage, folder, "08-triangle-running",
                              "08-triangle-results")) {
         return false;
@@ -142,7 +151,7 @@ bool MeasurementPictures(const QString& folder) {
     if (!Save(results.grab(), folder, "13-result-window")) {
         return false;
     }
-    return h.NextUntil(kStarPage) &&
+    return WalkTo(h, kStarPage) &&
            MeasurementPictures(h, kStarPage, folder, "09-star-running", "09-star-results");
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -11,24 +9,13 @@
 #include "tesmar/ui/widgets/html_view.h"
 #include "tesmar/ui/widgets/measure_result_dialog.h"
 #include "tesmar/ui/widgets/signal_list.h"
+#include "tests/tesmar/ui/widgets/double_click.h"
 
 namespace tesmar {
 namespace {
 
-// Sent straight to the view: the press and the double click a mouse gives, without the
-// application's own pairing of clicks by time, which would join consecutive double clicks.
-void DoubleClickAt(SignalList& list, QPoint at) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(list.viewport(), &event);
-    }
-}
-
 void DoubleClick(SignalList& list, int item) {
-    DoubleClickAt(list, list.visualItemRect(list.item(item)).center());
+    testing::DoubleClickRow(list, item);
 }
 
 TEST(SignalListTest, NamesThePageSignalsAndStartsUntestedOnTheFirst) {
@@ -100,7 +87,7 @@ TEST(SignalListTest, OnlyATestedItemOpensItsResults) {
     EXPECT_EQ(opened.at(0).at(0).toInt(), 6);
     EXPECT_EQ(opened.at(1).at(0).toInt(), 7);
 
-    DoubleClickAt(list, {100, 390});
+    testing::DoubleClickAt(list, {100, 390});
     EXPECT_EQ(opened.count(), 2) << "the empty area opens nothing";
 }
 
