@@ -31,6 +31,12 @@ public:
         monotonic += duration;
         waited += duration;
     }
+    // Window timers run this many times faster than the delays they stand for, so that a UI test
+    // goes through a minute-long run in a fraction of a second.
+    int timerSpeedUp = 1;
+    std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const override {
+        return delay / timerSpeedUp;
+    }
 };
 
 // Answers prompts from scripted queues and records every message shown.

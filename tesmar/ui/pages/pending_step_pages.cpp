@@ -95,39 +95,6 @@ QListWidget* SignalList(SignalPage signalPage, int count, QWidget* parent) {
     return list;
 }
 
-void FillTriangle(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
-    content->addWidget(
-        NewWrappedLabel("1. Подключите калибратор к регистратору по схеме \"треугольник\".", page));
-    content->addWidget(
-        NewWrappedLabel("2. Задайте в калибраторе параметры выходного сигнала и подайте "
-                        "сигнал на входы регистратора:",
-                        page));
-    content->addWidget(new QTextBrowser(page), 1);
-    auto* start = new QHBoxLayout;
-    start->addWidget(NewWrappedLabel("3. Для вычисления погрешности нажмите", page), 1);
-    start->addWidget(PendingButton("Пуск", page));
-    content->addLayout(start);
-    side->addWidget(SignalList(SignalPage::Triangle, 6, page));
-}
-
-void FillStar(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
-    auto* reset = NewWrappedLabel("1. Включите механический сброс калибратора.", page);
-    ApplyWarningColour(reset);
-    content->addWidget(reset);
-    content->addWidget(
-        NewWrappedLabel("2. Подключите калибратор к регистратору по схеме \"звезда\".", page));
-    content->addWidget(
-        NewWrappedLabel("3. Задайте в калибраторе параметры выходного сигнала и подайте "
-                        "сигнал на входы регистратора:",
-                        page));
-    content->addWidget(new QTextBrowser(page), 1);
-    auto* start = new QHBoxLayout;
-    start->addWidget(NewWrappedLabel("4. Для вычисления погрешности нажмите", page), 1);
-    start->addWidget(PendingButton("Пуск", page));
-    content->addLayout(start);
-    side->addWidget(SignalList(SignalPage::Star, 12, page));
-}
-
 void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
     content->addWidget(NewWrappedLabel("1. Подключите регистратор, как показано на схеме.", page));
     content->addWidget(
@@ -159,16 +126,6 @@ WizardPage* NewPendingStepPage(int index) {
     switch (index) {
         case kClockPage:
             return NewPage("Установка времени и даты", artwork::kClockPicture, FillClock);
-        case kTrianglePage:
-            return NewPage(
-                "Проверка диапазонов и определение погрешности регистратора при его "
-                "подключении по схеме \"треугольник\"",
-                kNoDiagramYet, FillTriangle);
-        case kStarPage:
-            return NewPage(
-                "Проверка диапазонов и определение погрешности регистратора при его "
-                "подключении по схеме \"звезда\"",
-                kNoDiagramYet, FillStar);
         default:
             return NewPage(
                 "Проверка диапазонов и измерение погрешности регистратора при "

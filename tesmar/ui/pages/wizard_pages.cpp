@@ -8,6 +8,7 @@
 #include "tesmar/ui/pages/instruments_page.h"
 #include "tesmar/ui/pages/insulation_page.h"
 #include "tesmar/ui/pages/intro_page.h"
+#include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/pages/pending_step_pages.h"
 #include "tesmar/ui/pages/strength_page.h"
 
@@ -29,6 +30,10 @@ WizardPage* MakeWizardPage(int index, WizardContext& context) {
             return new CPage4(context);
         case kConnectionPage:
             return new CPage6(context);
+        case kTrianglePage:
+            return new MeasurementPage(context, kTrianglePageKind);
+        case kStarPage:
+            return new MeasurementPage(context, kStarPageKind);
         case kInstrumentsPage:
             return new CPage11(context);
         case kCompletionPage:

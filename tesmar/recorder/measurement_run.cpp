@@ -1,0 +1,184 @@
+#include "tesmar/recorder/measurement_run.h"
+
+#include "tesmar/link/server_calls.h"
+#include "tesmar/measure/verdict_rules.h"
+#include "tesmar/recorder/recorder_operations.h"
+
+namespace tesmar {
+
+namespace {
+
+constexpr double kRegisterScale = 100.0;  // measured values come in hundredths
+
+// The recorder answers "Modbus: Exeption 6" while it is busy; the same step is simply repeated.
+constexpr long kBusyException = 6;
+
+bool IsBusyReply(const LinkError& error) {
+    return error.code == LinkErrorCode::Exception && error.number == kBusyException;
+}
+
+template <typename Each>
+void ForEachAccumulator(VerificationRecord& record, int signal, Each each) {
+    each(record.frequency[signal]);
+    each(record.k0u[signal]);
+    each(record.k2u[signal]);
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        each(record.deviation[phase][signal]);
+        for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
+            each(record.HarmonicAt(phase, signal, order));
+        }
+    }
+}
+
+constexpr int kHarmonicBlocks[kPhaseCount] = {kRegHarmonicsPhaseA, kRegHarmonicsPhaseB,
+                                              kRegHarmonicsPhaseC};
+// Main block words used: frequency, the unbalance factors, the voltages of A, B, C.
+constexpr int kWordFrequency = 0;
+constexpr int kWordK0u = 2;
+constexpr int kWordK2u = 3;
+constexpr int kWordVoltageA = 7;
+
+}  // namespace
+
+int ItemAfterRun(SignalPage page, int item) {
+    return item + 1 < ItemCountOn(page) ? item + 1 : item;
+}
+
+MeasurementRun::MeasurementRun(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
+                               VerificationRecord& record, const MeasurementScheme& scheme,
+                               int signal)
+    : server_(server),
+      prompts_(prompts),
+      clock_(clock),
+      record_(record),
+      scheme_(scheme),
+      signal_(signal) {}
+
+Step MeasurementRun::Start() {
+    ForEachAccumulator(record_, signal_, [](ValueBase& value) { value.Reset(); });
+    sums_ = {};
+    tick_ = 0;
+    outcome_ = SignalState::NotTested;
+    return Step::After(kTickInterval);
+}
+
+Step MeasurementRun::Tick() {
+    if (record_.simulator) {
+        tick_ = kReadTicks;
+        return Finish();
+    }
+    if (tick_ == 0) {
+        return Prepare();
+    }
+    if (!ReadBlock()) {
+        return AfterFailure();
+    }
+    if (tick_ == kReadTicks) {
+        return Finish();
+    }
+    ++tick_;
+    return Step::After(kTickInterval);
+}
+
+Step MeasurementRun::Prepare() {
+    RecorderOperations operations(server_, prompts_, clock_,
+                                  {record_.modbusAddress, record_.loggedIn, record_.password});
+    if (!operations.LoginCheck()) {
+        return Step::Failure();
+    }
+    if (!Write(kRegConnectionScheme, scheme_.connectionScheme)) {
+        return AfterFailure();
+    }
+    if (!operations.LoginCheck()) {
+        return Step::Failure();
+    }
+    if (!Write(kRegNominalVoltage, kVoltageSignals[signal_].nominalVoltageCode)) {
+        return AfterFailure();
+    }
+    ++tick_;
+    // The recorder settles on the new scheme and voltage, then the usual interval follows.
+    return Step::After(kSettle + kTickInterval);
+}
+
+bool MeasurementRun::Write(int reg, std::int32_t value) {
+    RegisterArray values(1);
+    values.Set(0, value);
+    return server_.RegisterRequest(record_.modbusAddress, kCodeWriteReadRegisters, reg, 1,
+                                   values) != 0;
+}
+
+bool MeasurementRun::ReadBlock() {
+    const int block = tick_ % 4;
+    const bool main = block == 0;
+    const int reg = main ? kRegMainBlock : kHarmonicBlocks[block - 1];
+    const int count = main ? kMainBlockCount : kHarmonicCount;
+    RegisterArray values(static_cast<std::size_t>(count));
+    if (!server_.RegisterRequest(record_.modbusAddress, kCodeReadMeasurements, reg, count,
+                                 values)) {
+        return false;
+    }
+    const auto word = [&values](int i) {
+        return values.Get(static_cast<std::size_t>(i)) / kRegisterScale;
+    };
+    if (main) {
+        sums_.frequency += word(kWordFrequency);
+        sums_.k0u += word(kWordK0u);
+        sums_.k2u += word(kWordK2u);
+        for (int phase = 0; phase < kPhaseCount; ++phase) {
+            sums_.voltage[phase] += word(kWordVoltageA + phase);
+        }
+    } else {
+        for (int i = 0; i < kHarmonicCount; ++i) {
+            sums_.harmonic[block - 1][i] += word(i);
+        }
+    }
+    return true;
+}
+
+Step MeasurementRun::AfterFailure() {
+    const LinkError error = server_.LastError();
+    if (IsBusyReply(error)) {
+        return Step::After(kBusyRetry);
+    }
+    const Answer answer =
+        prompts_.Message(LinkErrorText(error), MessageIcon::None, MessageButtons::RetryCancel);
+    return answer == Answer::Retry ? Step::After(kTickInterval) : Step::Failure();
+}
+
+Step MeasurementRun::Finish() {
+    const auto mean = [](double sum) { return sum / kReadsPerBlock; };
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        record_.deviation[phase][signal_].AddSample(mean(sums_.voltage[phase]));
+    }
+    record_.frequency[signal_].AddSample(mean(sums_.frequency));
+    record_.k0u[signal_].AddSample(mean(sums_.k0u));
+    record_.k2u[signal_].AddSample(mean(sums_.k2u));
+    for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
+        for (int phase = 0; phase < kPhaseCount; ++phase) {
+            record_.HarmonicAt(phase, signal_, order)
+                .AddSample(mean(sums_.harmonic[phase][order - kFirstHarmonicOrder]));
+        }
+    }
+    outcome_ = Passed() ? SignalState::Passed : SignalState::Failed;
+    return Step::Success();
+}
+
+bool MeasurementRun::Passed() const {
+    const VerdictRules rules = VerdictRulesOf(scheme_.page, signal_);
+    bool passed = true;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        passed = passed && record_.deviation[phase][signal_].Passed();
+        for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
+            passed = passed && record_.HarmonicAt(phase, signal_, order).Passed();
+        }
+    }
+    if (rules.frequency) {
+        passed = passed && record_.frequency[signal_].Passed();
+    }
+    if (rules.unbalance) {
+        passed = passed && record_.k0u[signal_].Passed() && record_.k2u[signal_].Passed();
+    }
+    return passed;
+}
+
+}  // namespace tesmar

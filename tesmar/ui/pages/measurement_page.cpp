@@ -1,0 +1,139 @@
+#include "tesmar/ui/pages/measurement_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/resources/artwork.h"
+#include "tesmar/ui/pages/wrapped_label.h"
+#include "tesmar/ui/widgets/html_view.h"
+#include "tesmar/ui/widgets/measure_result_dialog.h"
+#include "tesmar/ui/widgets/signal_list.h"
+#include "tesmar/ui/widgets/warning_text.h"
+#include "tesmar/ui/widgets/wizard_page_frame.h"
+
+namespace tesmar {
+
+const MeasurementPageKind kTrianglePageKind{
+    "Проверка диапазонов и определение погрешности регистратора при его подключении по схеме "
+    "\"треугольник\"",
+    artwork::kTriangleDiagram,
+    nullptr,
+    "1. Подключите калибратор к регистратору по схеме \"треугольник\".",
+    "2. Задайте в калибраторе параметры выходного сигнала и подайте сигнал на входы "
+    "регистратора:",
+    "3. Для вычисления погрешности нажмите",
+    kTriangleMeasurement,
+};
+
+const MeasurementPageKind kStarPageKind{
+    "Проверка диапазонов и определение погрешности регистратора при его подключении по схеме "
+    "\"звезда\"",
+    artwork::kStarDiagram,
+    "1. Включите механический сброс калибратора.",
+    "2. Подключите калибратор к регистратору по схеме \"звезда\".",
+    "3. Задайте в калибраторе параметры выходного сигнала и подайте сигнал на входы "
+    "регистратора:",
+    "4. Для вычисления погрешности нажмите",
+    kStarMeasurement,
+};
+
+MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKind& kind,
+                                 QWidget* parent)
+    : WizardPage(parent),
+      context_(context),
+      kind_(kind),
+      list_(new SignalList(kind.scheme.page, this)),
+      description_(new CHtmlCtrl(this)),
+      start_(new QPushButton(QStringLiteral("Пуск"), this)),
+      runner_(context.clock) {
+    auto* frame =
+        new WizardPageFrame(QString::fromUtf8(kind.title), {QString::fromUtf8(kind.diagram)}, this);
+    QVBoxLayout* content = frame->ContentArea();
+    if (kind.warning) {
+        QLabel* warning = NewWrappedLabel(kind.warning, this);
+        ApplyWarningColour(warning);
+        content->addWidget(warning);
+    }
+    content->addWidget(NewWrappedLabel(kind.connect, this));
+    content->addWidget(NewWrappedLabel(kind.setUp, this));
+    content->addWidget(description_, 1);
+    auto* startRow = new QHBoxLayout;
+    startRow->addWidget(NewWrappedLabel(kind.start, this), 1);
+    startRow->addWidget(start_);
+    content->addLayout(startRow);
+    frame->SideArea()->addWidget(list_);
+    (new QVBoxLayout(this))->addWidget(frame);
+
+    start_->setAutoDefault(false);
+    description_->LoadDescription(list_->CurrentSignal());
+    connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
+    connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);
+    connect(start_, &QPushButton::clicked, this, &MeasurementPage::Start);
+    connect(&runner_, &ProcedureRunner::progressed, this, [this](int steps) {
+        while (progress_ && progress_->Position() < steps) {
+            progress_->Step();
+        }
+    });
+    connect(&runner_, &ProcedureRunner::finished, this, &MeasurementPage::Finished);
+}
+
+MeasurementPage::~MeasurementPage() = default;
+
+void MeasurementPage::ResetSignalStates() {
+    list_->ResetStates();
+}
+
+SignalState MeasurementPage::ItemState(int item) const {
+    return list_->State(item);
+}
+
+void MeasurementPage::Start() {
+    if (runner_.Running() || !context_.server) {
+        return;
+    }
+    VerificationRecord& record = context_.record;
+    if (!record.simulator) {
+        RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
+                                      {record.modbusAddress, record.loggedIn, record.password});
+        if (!operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/false)) {
+            return;
+        }
+    }
+    runItem_ = list_->currentRow();
+    run_ = std::make_unique<MeasurementRun>(*context_.server, context_.prompts, context_.clock,
+                                            record, kind_.scheme, list_->SignalOf(runItem_));
+    progress_ =
+        new CProcess(QString::fromUtf8(kTextReceivingData), MeasurementRun::kReadTicks, this);
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(progress_, &QDialog::rejected, &runner_, &ProcedureRunner::Cancel);
+    progress_->open();
+    runner_.Run(*run_);
+}
+
+void MeasurementPage::Finished(bool succeeded) {
+    list_->SetState(runItem_, succeeded ? run_->Outcome() : SignalState::NotTested);
+    if (succeeded) {
+        list_->setCurrentRow(ItemAfterRun(kind_.scheme.page, runItem_));
+    }
+    // The operator's Cancel has closed the dialog already.
+    if (CProcess* progress = std::exchange(progress_, nullptr); progress && progress->isVisible()) {
+        succeeded ? progress->accept() : progress->reject();
+    }
+    if (succeeded) {
+        // A missing interim file loses nothing: the record keeps every result for the final one.
+        WriteProtocol(context_.record, context_.results, *context_.pageStates,
+                      ProtocolForm::Interim, context_.protocol);
+    }
+}
+
+void MeasurementPage::ShowResults(int signal) {
+    auto* window = new CMeasureResultDlg(context_.record, signal, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+}
+
+}  // namespace tesmar
