@@ -22,8 +22,6 @@ public:
     virtual ~Clock() = default;
     virtual LocalTime Now() const = 0;
     virtual std::chrono::steady_clock::time_point Monotonic() const = 0;
-    // Blocks the calling thread (synchronous recorder polling); a fake clock just advances.
-    virtual void Wait(std::chrono::milliseconds duration) = 0;
 };
 
 // The machine's own clock.
@@ -31,7 +29,6 @@ class SystemClock final : public Clock {
 public:
     LocalTime Now() const override;
     std::chrono::steady_clock::time_point Monotonic() const override;
-    void Wait(std::chrono::milliseconds duration) override;
 };
 
 }  // namespace tesmar

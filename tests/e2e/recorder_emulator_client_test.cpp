@@ -16,7 +16,10 @@
 #include "emulators/recorder/recorder_map.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/server_calls.h"
-#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/operating_mode_read.h"
+#include "tesmar/recorder/setup_mode_switch.h"
+#include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/emulators/recorder/signal_verdict.h"
 #include "tests/support/fake_seams.h"
@@ -66,7 +69,17 @@ protected:
     int LogIn() {
         loggedIn = false;
         prompts.passwords.push_back(kPassword);
-        return operations.LoginCheck();
+        return tesmar::LoginCheck(client, prompts, login);
+    }
+    bool SwitchToSetupMode() {
+        tesmar::SetupModeSwitch modeSwitch(client, prompts, login,
+                                           {.askConfirmation = false, .silent = false});
+        return tesmar::testing::RunInRealTime(modeSwitch).Succeeded();
+    }
+    int ReadOperatingMode() {
+        tesmar::OperatingModeRead read(client, prompts, address);
+        tesmar::testing::RunInRealTime(read);
+        return read.Mode();
     }
 
     std::vector<std::uint16_t> Measured(std::uint16_t first, std::uint16_t count) {
@@ -79,14 +92,14 @@ protected:
     // Starts a recording whose start minute has already begun, as far as the recorder's clock
     // goes, so an armed event plays at once.
     void StartRecordingNow() {
-        ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1);
+        ASSERT_TRUE(SwitchToSetupMode());
         ASSERT_EQ(LogIn(), 1);
         ASSERT_EQ(emulator->Control("clock set 2026-12-15 10:00:30"), "ok 2026-12-15 10:00:30");
         Write(kRecordingDay, {9845});
         Write(kStartMinute, {600, 600});
         Write(kMode, {kModeOperating});
         ASSERT_EQ(ok, 1) << client.LastErrorText();
-        ASSERT_EQ(operations.ReadOperatingMode(), kModeOperating);
+        ASSERT_EQ(ReadOperatingMode(), kModeOperating);
     }
 
     tesmar::SystemClock clock;
@@ -97,7 +110,6 @@ protected:
     bool loggedIn = false;
     std::uint32_t password = 0;
     tesmar::RecorderLoginState login{address, loggedIn, password};
-    tesmar::RecorderOperations operations{client, prompts, clock, login};
     std::unique_ptr<EmulatorProcess> emulator;
     int ok = 0;
 };
@@ -129,7 +141,7 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 
     // The wizard's login asks again after a refusal, and succeeds with the right digits.
     prompts.passwords = {(1111u << 16) | 2223u, kPassword};
-    EXPECT_EQ(operations.LoginCheck(), 1);
+    EXPECT_EQ(tesmar::LoginCheck(client, prompts, login), 1);
     EXPECT_THAT(prompts.Texts(), ElementsAre("Ошибка пароля"));
 }
 
@@ -146,8 +158,8 @@ TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
 
     // The patient read waits the busy period out; the switch then steps 3 and 0, each write
     // answered busy for a while.
-    EXPECT_EQ(operations.ReadOperatingMode(), 2);
-    EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
+    EXPECT_EQ(ReadOperatingMode(), 2);
+    EXPECT_TRUE(SwitchToSetupMode());
     EXPECT_THAT(Read(kMode, 1), ElementsAre(0));
     EXPECT_THAT(prompts.Texts(), ::testing::IsEmpty());
 }
@@ -278,7 +290,7 @@ TEST_F(RecorderEmulatorTest, ServesAGivenSerialDevice) {
 TEST_F(RecorderEmulatorTest, BusyBurstKeepsTheModeReadPolling) {
     Start({});
     ASSERT_THAT(emulator->Control("fault busy 3"), StartsWith("ok faults: busy x3"));
-    EXPECT_EQ(operations.ReadOperatingMode(), 0);
+    EXPECT_EQ(ReadOperatingMode(), 0);
     EXPECT_THAT(emulator->Control("status"), ::testing::HasSubstr("faults=none"));
 }
 
