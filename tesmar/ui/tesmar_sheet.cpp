@@ -39,7 +39,7 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       next_(new QPushButton(QStringLiteral("Далее >"), this)),
       finish_(new QPushButton(QStringLiteral("Готово"), this)),
       cancel_(new QPushButton(QStringLiteral("Отмена"), this)),
-      closing_(new ProcedureRunner(this)) {
+      closing_(new ProcedureRunner(context.clock, this)) {
     setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
     context_.pageStates = this;

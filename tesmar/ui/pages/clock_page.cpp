@@ -46,7 +46,7 @@ void Pair(QRadioButton* first, QRadioButton* second) {
 }  // namespace
 
 CPage7::CPage7(WizardContext& context, QWidget* parent)
-    : WizardPage(parent), context_(context), runner_(new ProcedureRunner(this)) {
+    : WizardPage(parent), context_(context), runner_(new ProcedureRunner(context.clock, this)) {
     auto* frame = new WizardPageFrame(QStringLiteral("Установка времени и даты"),
                                       {QString::fromUtf8(artwork::kClockPicture)}, this);
 
@@ -112,7 +112,7 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
         connect(button, &QRadioButton::clicked, this, &CPage7::UpdateEnabling);
     }
     connect(apply_, &QPushButton::clicked, this, &CPage7::Apply);
-    refresh_.setInterval(kRefreshInterval);
+    refresh_.setInterval(context_.clock.TimerInterval(kRefreshInterval));
     connect(&refresh_, &QTimer::timeout, this, &CPage7::Refresh);
     connect(runner_, &ProcedureRunner::finished, this, &CPage7::ApplyFinished);
 }
