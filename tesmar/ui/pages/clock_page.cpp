@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -64,7 +65,7 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
     change_ = new QRadioButton(QStringLiteral("Изменить"), whether);
     keep_ = new QRadioButton(QStringLiteral("Оставить без изменений"), whether);
     Pair(change_, keep_);
-    auto* whetherLayout = new QVBoxLayout(whether);
+    auto* whetherLayout = new QHBoxLayout(whether);
     whetherLayout->addWidget(change_);
     whetherLayout->addWidget(keep_);
 
@@ -94,13 +95,18 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
 
     apply_ = new QPushButton(QStringLiteral("Применить"), this);
     apply_->setAutoDefault(false);
+    // The style's own hint leaves no margin around a word this long.
+    const QStyle* style = apply_->style();
+    apply_->setMinimumWidth(
+        apply_->fontMetrics().horizontalAdvance(apply_->text()) +
+        2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, apply_) +
+             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, apply_)));
 
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(whether, 0, Qt::AlignTop);
-    choices->addWidget(how, 1);
+    // One above the other: side by side the long choice texts would not fit the page.
     QVBoxLayout* content = frame->ContentArea();
     content->addWidget(now);
-    content->addLayout(choices);
+    content->addWidget(whether);
+    content->addWidget(how);
     content->addWidget(apply_, 0, Qt::AlignRight);
     content->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);
