@@ -1,7 +1,6 @@
 #include "tesmar/core/clock.h"
 
 #include <ctime>
-#include <thread>
 
 namespace tesmar {
 
@@ -14,10 +13,6 @@ LocalTime SystemClock::Now() const {
 
 std::chrono::steady_clock::time_point SystemClock::Monotonic() const {
     return std::chrono::steady_clock::now();
-}
-
-void SystemClock::Wait(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace tesmar

@@ -22,8 +22,6 @@ public:
     virtual ~Clock() = default;
     virtual LocalTime Now() const = 0;
     virtual std::chrono::steady_clock::time_point Monotonic() const = 0;
-    // Blocks the calling thread (synchronous recorder polling); a fake clock just advances.
-    virtual void Wait(std::chrono::milliseconds duration) = 0;
     // How long a window timer really runs for a delay a procedure asks for. Whole-run tests of
     // the wizard shorten it; otherwise it is the delay itself.
     virtual std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const {
@@ -36,7 +34,6 @@ class SystemClock final : public Clock {
 public:
     LocalTime Now() const override;
     std::chrono::steady_clock::time_point Monotonic() const override;
-    void Wait(std::chrono::milliseconds duration) override;
 };
 
 }  // namespace tesmar

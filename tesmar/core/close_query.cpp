@@ -2,16 +2,12 @@
 
 namespace tesmar {
 
-bool ConfirmClose(OperatorPrompts& prompts, bool portOpened,
-                  const std::function<void()>& switchToSetupModeSilently) {
+CloseAnswer AskToClose(OperatorPrompts& prompts, bool portOpened) {
     if (prompts.Message(kCloseQuestion, MessageIcon::Question, MessageButtons::YesNo) !=
         Answer::Yes) {
-        return false;
+        return CloseAnswer::Stay;
     }
-    if (portOpened && switchToSetupModeSilently) {
-        switchToSetupModeSilently();
-    }
-    return true;
+    return portOpened ? CloseAnswer::CloseAfterSetupMode : CloseAnswer::Close;
 }
 
 }  // namespace tesmar

@@ -1,16 +1,21 @@
 #pragma once
 
-#include <functional>
-
 #include "tesmar/core/operator_prompts.h"
 
 namespace tesmar {
 
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 
-// Cancel on any page: asks the operator and, when a port has been opened, leaves the recorder
-// in setup mode (the switch asks its own confirmation and shows no errors). True: close.
-bool ConfirmClose(OperatorPrompts& prompts, bool portOpened,
-                  const std::function<void()>& switchToSetupModeSilently);
+enum class CloseAnswer {
+    Stay,
+    Close,
+    // Close once the recorder has been returned to setup mode (the switch asks its own
+    // confirmation and shows no errors).
+    CloseAfterSetupMode,
+};
+
+// Cancel on any page: asks the operator; a port opened during the run means the recorder is to
+// be left in setup mode first.
+CloseAnswer AskToClose(OperatorPrompts& prompts, bool portOpened);
 
 }  // namespace tesmar

@@ -2,7 +2,7 @@
 
 #include "tesmar/link/server_calls.h"
 #include "tesmar/measure/verdict_rules.h"
-#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/login_check.h"
 
 namespace tesmar {
 
@@ -81,15 +81,14 @@ Step MeasurementRun::Tick() {
 }
 
 Step MeasurementRun::Prepare() {
-    RecorderOperations operations(server_, prompts_, clock_,
-                                  {record_.modbusAddress, record_.loggedIn, record_.password});
-    if (!operations.LoginCheck()) {
+    const RecorderLoginState login{record_.modbusAddress, record_.loggedIn, record_.password};
+    if (!LoginCheck(server_, prompts_, login)) {
         return Step::Failure();
     }
     if (!Write(kRegConnectionScheme, scheme_.connectionScheme)) {
         return AfterFailure();
     }
-    if (!operations.LoginCheck()) {
+    if (!LoginCheck(server_, prompts_, login)) {
         return Step::Failure();
     }
     if (!Write(kRegNominalVoltage, kVoltageSignals[signal_].nominalVoltageCode)) {

@@ -9,6 +9,9 @@ namespace {
 constexpr std::uint32_t kWordMask = 0xFFFF;
 constexpr std::uint32_t kSecondsPerDay = 86400;
 
+constexpr std::chrono::sys_days kEpoch =
+    std::chrono::year{2000} / std::chrono::January / std::chrono::day{1};
+
 }  // namespace
 
 std::uint32_t RecorderSeconds(std::int32_t highWord, std::int32_t lowWord) {
@@ -18,8 +21,7 @@ std::uint32_t RecorderSeconds(std::int32_t highWord, std::int32_t lowWord) {
 
 LocalTime RecorderTimeOf(std::uint32_t seconds) {
     using namespace std::chrono;
-    const sys_days epoch = year{2000} / January / 1;
-    const year_month_day date{epoch + days{seconds / kSecondsPerDay}};
+    const year_month_day date{kEpoch + days{seconds / kSecondsPerDay}};
     const std::uint32_t ofDay = seconds % kSecondsPerDay;
     return {static_cast<int>(date.year()),
             static_cast<int>(static_cast<unsigned>(date.month())),
@@ -27,6 +29,15 @@ LocalTime RecorderTimeOf(std::uint32_t seconds) {
             static_cast<int>(ofDay / 3600),
             static_cast<int>(ofDay / 60 % 60),
             static_cast<int>(ofDay % 60)};
+}
+
+std::int32_t SecondsSince2000(const LocalTime& t) {
+    using namespace std::chrono;
+    const sys_days date =
+        year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
+    const seconds since = date - kEpoch + hours{t.hour} + minutes{t.minute} + seconds{t.second};
+    // Modular since C++20: a moment past the 32 bits wraps as the registers would hold it.
+    return static_cast<std::int32_t>(since.count());
 }
 
 std::string FormatRecorderTime(const LocalTime& t) {

@@ -10,9 +10,10 @@
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/core/page_titles.h"
-#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wizard_pages.h"
+#include "tesmar/ui/widgets/procedure_runner.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
 
@@ -39,7 +40,8 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       back_(new QPushButton(QStringLiteral("< Назад"), this)),
       next_(new QPushButton(QStringLiteral("Далее >"), this)),
       finish_(new QPushButton(QStringLiteral("Готово"), this)),
-      cancel_(new QPushButton(QStringLiteral("Отмена"), this)) {
+      cancel_(new QPushButton(QStringLiteral("Отмена"), this)),
+      closing_(new ProcedureRunner(context.clock, this)) {
     setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
     context_.pageStates = this;
@@ -82,6 +84,10 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
     connect(next_, &QPushButton::clicked, this, &CTesmarSheet::Next);
     connect(finish_, &QPushButton::clicked, this, &CTesmarSheet::Finish);
     connect(cancel_, &QPushButton::clicked, this, &CTesmarSheet::reject);
+    connect(closing_, &ProcedureRunner::finished, this, [this] {
+        context_.prompts.SetWaitCursor(false);
+        QDialog::reject();
+    });
 }
 
 CTesmarSheet::~CTesmarSheet() {
@@ -142,19 +148,39 @@ void CTesmarSheet::Finish() {
 }
 
 void CTesmarSheet::reject() {
-    const bool close = ConfirmClose(context_.prompts, context_.record.portOpen,
-                                    [this] { LeaveRecorderInSetupMode(); });
-    if (close) {
-        QDialog::reject();
+    if (closing_->Running()) {
+        closing_->Cancel();
+        return;
+    }
+    switch (AskToClose(context_.prompts, context_.record.portOpen)) {
+        case CloseAnswer::Stay:
+            return;
+        case CloseAnswer::Close:
+            QDialog::reject();
+            return;
+        case CloseAnswer::CloseAfterSetupMode:
+            LeaveRecorderInSetupModeThenClose();
+            return;
     }
 }
 
-void CTesmarSheet::LeaveRecorderInSetupMode() {
+void CTesmarSheet::LeaveRecorderInSetupModeThenClose() {
+    // The page ends its own work with the recorder first, so the two never interleave.
+    if (WizardPage* page = qobject_cast<WizardPage*>(stack_->currentWidget())) {
+        page->OnKillActive();
+    }
+    stack_->setEnabled(false);
+    for (QPushButton* button : {back_, next_, finish_}) {
+        button->setEnabled(false);
+    }
     auto& record = context_.record;
-    RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
-                                  {record.modbusAddress, record.loggedIn, record.password});
     // The program is closing: a recorder that does not answer must not keep it open with errors.
-    operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/true);
+    closingSwitch_ = std::make_unique<SetupModeSwitch>(
+        *context_.server, context_.prompts,
+        RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
+        SetupModeSwitch::Options{.askConfirmation = true, .silent = true});
+    context_.prompts.SetWaitCursor(true);
+    closing_->Run(*closingSwitch_);
 }
 
 void CTesmarSheet::Carry(const std::vector<int>& path) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tesmar/core/signal_state.h"
@@ -14,6 +15,8 @@ class QStackedWidget;
 
 namespace tesmar {
 
+class ProcedureRunner;
+class SetupModeSwitch;
 class WizardPage;
 
 // The verification wizard: the thirteen pages in wizard order over a stacked widget, with
@@ -56,11 +59,12 @@ public slots:
     void Back();
     void Next();
     void Finish();
-    // Cancel, Esc and the window's close button: the operator confirms first.
+    // Cancel, Esc and the window's close button: the operator confirms first. While the
+    // recorder is being returned to setup mode on the way out, they close at once.
     void reject() override;
 
 private:
-    void LeaveRecorderInSetupMode();
+    void LeaveRecorderInSetupModeThenClose();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);
@@ -74,6 +78,8 @@ private:
     QPushButton* next_;
     QPushButton* finish_;
     QPushButton* cancel_;
+    std::unique_ptr<SetupModeSwitch> closingSwitch_;
+    ProcedureRunner* closing_;
 };
 
 }  // namespace tesmar

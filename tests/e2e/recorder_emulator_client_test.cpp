@@ -16,7 +16,10 @@
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
-#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/operating_mode_read.h"
+#include "tesmar/recorder/setup_mode_switch.h"
+#include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/emulators/recorder/signal_verdict.h"
 #include "tests/support/fake_seams.h"
@@ -65,7 +68,17 @@ protected:
     int LogIn() {
         loggedIn = false;
         prompts.passwords.push_back(kPassword);
-        return operations.LoginCheck();
+        return tesmar::LoginCheck(client, prompts, login);
+    }
+    bool SwitchToSetupMode() {
+        tesmar::SetupModeSwitch modeSwitch(client, prompts, login,
+                                           {.askConfirmation = false, .silent = false});
+        return tesmar::testing::RunInRealTime(modeSwitch).Succeeded();
+    }
+    int ReadOperatingMode() {
+        tesmar::OperatingModeRead read(client, prompts, address);
+        tesmar::testing::RunInRealTime(read);
+        return read.Mode();
     }
 
     std::vector<std::uint16_t> Measured(std::uint16_t first, std::uint16_t count) {
@@ -78,14 +91,14 @@ protected:
     // Starts a recording whose start minute has already begun, as far as the recorder's clock
     // goes, so an armed event plays at once.
     void StartRecordingNow() {
-        ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1);
+        ASSERT_TRUE(SwitchToSetupMode());
         ASSERT_EQ(LogIn(), 1);
         ASSERT_EQ(emulator->Control("clock set 2026-12-15 10:00:30"), "ok 2026-12-15 10:00:30");
         Write(tesmar::kRegClockDay, {9845});
         Write(tesmar::kRegRecordingStart, {600, 600});
         Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
         ASSERT_EQ(ok, 1) << client.LastErrorText();
-        ASSERT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
+        ASSERT_EQ(ReadOperatingMode(), tesmar::kOperatingModeWork);
     }
 
     tesmar::SystemClock clock;
@@ -96,7 +109,6 @@ protected:
     bool loggedIn = false;
     std::uint32_t password = 0;
     tesmar::RecorderLoginState login{address, loggedIn, password};
-    tesmar::RecorderOperations operations{client, prompts, clock, login};
     std::unique_ptr<EmulatorProcess> emulator;
     int ok = 0;
 };
@@ -142,7 +154,7 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 
     // The wizard's login asks again after a refusal, and succeeds with the right digits.
     prompts.passwords = {(1111u << 16) | 2223u, kPassword};
-    EXPECT_EQ(operations.LoginCheck(), 1);
+    EXPECT_EQ(tesmar::LoginCheck(client, prompts, login), 1);
     EXPECT_THAT(prompts.Texts(), ElementsAre("Ошибка пароля"));
 }
 
@@ -160,8 +172,8 @@ TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
 
     // The patient read waits the busy period out; the switch then steps 3 and 0, each write
     // answered busy for a while.
-    EXPECT_EQ(operations.ReadOperatingMode(), 2);
-    EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
+    EXPECT_EQ(ReadOperatingMode(), 2);
+    EXPECT_TRUE(SwitchToSetupMode());
     EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(0));
     EXPECT_THAT(prompts.Texts(), ::testing::IsEmpty());
 }
@@ -241,7 +253,7 @@ TEST_P(DipsPageTest, RecordingStartsAtTheRequestedMinuteAndItsLogIsRead) {
     ASSERT_EQ(emulator->Control("signal 19"), "ok signal 19");  // a dip to 0 V for 10 ms
     ASSERT_EQ(LogIn(), 1);
     Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
-    ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1) << "through the busy replies";
+    ASSERT_TRUE(SwitchToSetupMode()) << "through the busy replies";
 
     // Words 65535 and 0 in turn: the data that can mimic an RTU frame.
     const std::pair<int, int> configuration[] = {{0x1000, 20}, {0x1000, 5},  {0x1100, 26},
@@ -282,7 +294,7 @@ TEST_P(DipsPageTest, RecordingStartsAtTheRequestedMinuteAndItsLogIsRead) {
     ReadBlock(tesmar::kBlockEventLogFirst);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4") << "nothing before the start minute";
     ASSERT_EQ(emulator->Control("clock start"), "ok 2026-12-15 01:01:00");
-    EXPECT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
+    EXPECT_EQ(ReadOperatingMode(), tesmar::kOperatingModeWork);
     const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
     ASSERT_EQ(ok, 1) << client.LastErrorText();
     EXPECT_THAT(std::vector<std::int32_t>(block.begin(), block.begin() + 3),
@@ -374,7 +386,7 @@ TEST_F(RecorderEmulatorTest, ServesAGivenSerialDevice) {
 TEST_F(RecorderEmulatorTest, BusyBurstKeepsTheModeReadPolling) {
     Start({});
     ASSERT_THAT(emulator->Control("fault busy 3"), StartsWith("ok faults: busy x3"));
-    EXPECT_EQ(operations.ReadOperatingMode(), 0);
+    EXPECT_EQ(ReadOperatingMode(), 0);
     EXPECT_THAT(emulator->Control("status"), ::testing::HasSubstr("faults=none"));
 }
 

@@ -35,7 +35,6 @@ public:
 
     LocalTime Now() const override { return system_.Now(); }
     std::chrono::steady_clock::time_point Monotonic() const override { return system_.Monotonic(); }
-    void Wait(std::chrono::milliseconds duration) override { system_.Wait(duration); }
     std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const override {
         return delay / kFactor;
     }

@@ -18,19 +18,14 @@
 
 namespace tesmar::testing {
 
-// A clock that moves only when told to (or when the logic waits on it).
+// A clock that moves only when the test (or a fake line standing in for silence) moves it.
 class FakeClock final : public Clock {
 public:
     LocalTime now{2026, 12, 15, 9, 5, 0};
     std::chrono::steady_clock::time_point monotonic{};
-    std::chrono::milliseconds waited{0};
 
     LocalTime Now() const override { return now; }
     std::chrono::steady_clock::time_point Monotonic() const override { return monotonic; }
-    void Wait(std::chrono::milliseconds duration) override {
-        monotonic += duration;
-        waited += duration;
-    }
     // Window timers run this many times faster than the delays they stand for, so that a UI test
     // goes through a minute-long run in a fraction of a second.
     int timerSpeedUp = 1;

@@ -114,7 +114,6 @@ public:
     explicit RecordClock(const LocalTime& time) : time_(time) {}
     LocalTime Now() const override { return time_; }
     std::chrono::steady_clock::time_point Monotonic() const override { return {}; }
-    void Wait(std::chrono::milliseconds) override {}
 
 private:
     LocalTime time_;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/html_view.h"
@@ -49,6 +48,7 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
       list_(new SignalList(kind.scheme.page, this)),
       description_(new CHtmlCtrl(this)),
       start_(new QPushButton(QStringLiteral("Пуск"), this)),
+      setupRunner_(context.clock),
       runner_(context.clock) {
     auto* frame =
         new WizardPageFrame(QString::fromUtf8(kind.title), {QString::fromUtf8(kind.diagram)}, this);
@@ -79,6 +79,11 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
         }
     });
     connect(&runner_, &ProcedureRunner::finished, this, &MeasurementPage::Finished);
+    connect(&setupRunner_, &ProcedureRunner::finished, this, [this](bool succeeded) {
+        if (succeeded) {
+            StartRun();
+        }
+    });
 }
 
 MeasurementPage::~MeasurementPage() = default;
@@ -92,17 +97,23 @@ SignalState MeasurementPage::ItemState(int item) const {
 }
 
 void MeasurementPage::Start() {
-    if (runner_.Running() || !context_.server) {
+    if (runner_.Running() || setupRunner_.Running() || !context_.server) {
         return;
     }
     VerificationRecord& record = context_.record;
-    if (!record.simulator) {
-        RecorderOperations operations(*context_.server, context_.prompts, context_.clock,
-                                      {record.modbusAddress, record.loggedIn, record.password});
-        if (!operations.SwitchToSetupMode(/*askConfirmation=*/true, /*silent=*/false)) {
-            return;
-        }
+    if (record.simulator) {
+        StartRun();
+        return;
     }
+    setupMode_ = std::make_unique<SetupModeSwitch>(
+        *context_.server, context_.prompts,
+        RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
+        SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
+    setupRunner_.Run(*setupMode_);
+}
+
+void MeasurementPage::StartRun() {
+    VerificationRecord& record = context_.record;
     runItem_ = list_->currentRow();
     run_ = std::make_unique<MeasurementRun>(*context_.server, context_.prompts, context_.clock,
                                             record, kind_.scheme, list_->SignalOf(runItem_));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tesmar/recorder/measurement_run.h"
+#include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/widgets/procedure_runner.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/wizard_context.h"
@@ -57,6 +58,8 @@ public:
     void Start();
 
 private:
+    // Once the recorder is in setup mode (or the operator chose to leave it), the run begins.
+    void StartRun();
     void Finished(bool succeeded);
     void ShowResults(int signal);
 
@@ -65,6 +68,8 @@ private:
     SignalList* list_;
     CHtmlCtrl* description_;
     QPushButton* start_;
+    std::unique_ptr<SetupModeSwitch> setupMode_;
+    ProcedureRunner setupRunner_;
     std::unique_ptr<MeasurementRun> run_;
     ProcedureRunner runner_;
     QPointer<CProcess> progress_;

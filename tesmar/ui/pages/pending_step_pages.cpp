@@ -1,19 +1,13 @@
 #include "tesmar/ui/pages/pending_step_pages.h"
 
-#include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/measure/signal_programme.h"
-#include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
@@ -51,38 +45,6 @@ WizardPage* NewPage(const char* title, const char* picture, Fill fill) {
     (new QVBoxLayout(page))->addWidget(frame);
     fill(page, frame->ContentArea(), frame->SideArea());
     return page;
-}
-
-void FillClock(QWidget* page, QVBoxLayout* content, QVBoxLayout*) {
-    auto* group = new QGroupBox(QStringLiteral("Текущее время и дата"), page);
-    auto* times = new QGridLayout(group);
-    for (const char* text : {"регистратора", "компьютера"}) {
-        auto* field = new QLineEdit(group);
-        field->setReadOnly(true);
-        times->addWidget(NewWrappedLabel(text, group), times->rowCount(), 0);
-        times->addWidget(field, times->rowCount() - 1, 1);
-    }
-    content->addWidget(group);
-    auto* change = new QGroupBox(page);
-    auto* changeLayout = new QVBoxLayout(change);
-    changeLayout->addWidget(new QRadioButton(QStringLiteral("Изменить"), change));
-    auto* keep = new QRadioButton(QStringLiteral("Оставить без изменений"), change);
-    keep->setChecked(true);
-    changeLayout->addWidget(keep);
-    content->addWidget(change);
-    auto* how = new QGroupBox(page);
-    auto* howLayout = new QGridLayout(how);
-    auto* sync = new QRadioButton(QStringLiteral("Синхронизировать с временем компьютера"), how);
-    sync->setChecked(true);
-    howLayout->addWidget(sync, 0, 0, 1, 2);
-    howLayout->addWidget(new QRadioButton(QStringLiteral("Ввести вручную"), how), 1, 0, 1, 2);
-    howLayout->addWidget(NewWrappedLabel("Время:", how), 2, 0);
-    howLayout->addWidget(new QTimeEdit(how), 2, 1);
-    howLayout->addWidget(NewWrappedLabel("Дата:", how), 3, 0);
-    howLayout->addWidget(new QDateEdit(how), 3, 1);
-    content->addWidget(how);
-    content->addWidget(PendingButton("Применить", page), 0, Qt::AlignRight);
-    content->addStretch(1);
 }
 
 // The signal list of a measurement page, every signal not yet tested.
@@ -124,8 +86,6 @@ void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
 
 WizardPage* NewPendingStepPage(int index) {
     switch (index) {
-        case kClockPage:
-            return NewPage("Установка времени и даты", artwork::kClockPicture, FillClock);
         default:
             return NewPage(
                 "Проверка диапазонов и измерение погрешности регистратора при "

@@ -4,7 +4,7 @@ namespace tesmar {
 
 class WizardPage;
 
-// Steps 7 and 10 (clock, dips) with their titles and controls.
+// Step 10 (dips) with its title and controls.
 // Their work with the recorder is not there yet: the controls that would start it are
 // disabled, and Next passes.
 WizardPage* NewPendingStepPage(int index);

@@ -1,6 +1,7 @@
 #include "tesmar/ui/pages/wizard_pages.h"
 
 #include "tesmar/ui/pages/climate_page.h"
+#include "tesmar/ui/pages/clock_page.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/pages/connection_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
@@ -30,6 +31,8 @@ WizardPage* MakeWizardPage(int index, WizardContext& context) {
             return new CPage4(context);
         case kConnectionPage:
             return new CPage6(context);
+        case kClockPage:
+            return new CPage7(context);
         case kTrianglePage:
             return new MeasurementPage(context, kTrianglePageKind);
         case kStarPage:

@@ -11,19 +11,18 @@ TEST(CloseQuery, AsksAndLeavesRecorderInSetupModeOnlyAfterPortWasOpened) {
     struct Case {
         Answer answer;
         bool portOpened;
-        bool closes;
-        bool switched;
+        CloseAnswer close;
     };
     for (const auto& c :
-         {Case{Answer::No, true, false, false}, Case{Answer::Yes, false, true, false},
-          Case{Answer::Yes, true, true, true}}) {
+         {Case{Answer::No, true, CloseAnswer::Stay}, Case{Answer::No, false, CloseAnswer::Stay},
+          Case{Answer::Yes, false, CloseAnswer::Close},
+          Case{Answer::Yes, true, CloseAnswer::CloseAfterSetupMode}}) {
         testing::ScriptedPrompts prompts;
         prompts.answers.push_back(c.answer);
-        bool switched = false;
-        EXPECT_EQ(ConfirmClose(prompts, c.portOpened, [&] { switched = true; }), c.closes);
-        EXPECT_EQ(switched, c.switched);
+        EXPECT_EQ(AskToClose(prompts, c.portOpened), c.close);
         ASSERT_EQ(prompts.shown.size(), 1u);
         EXPECT_EQ(prompts.shown[0].text, "Закрыть программу?");
+        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Question);
         EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::YesNo);
         EXPECT_EQ(prompts.shown[0].caption, "Поверка");
     }

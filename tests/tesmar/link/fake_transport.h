@@ -34,7 +34,7 @@ public:
             return {ReadResult::Status::Failed, 0, EIO};
         }
         if (pending_.empty()) {
-            clock_.Wait(timeout);
+            clock_.monotonic += timeout;
             return {ReadResult::Status::Timeout, 0, 0};
         }
         std::size_t n = 0;

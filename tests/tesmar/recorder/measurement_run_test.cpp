@@ -125,7 +125,6 @@ TEST_F(MeasurementRunTest, PreparesTheRecorderThenReadsEveryBlockFifteenTimesInR
 
         // The first timer interval, the 10-second settle with its interval, 59 intervals.
         EXPECT_EQ(clock.monotonic - started, 71s);
-        EXPECT_EQ(clock.waited, 0ms) << "nothing waits inside a step";
         EXPECT_EQ(run->Progress(), 60);
         EXPECT_EQ(run->Outcome(), SignalState::Passed);
         ForEachValue(record, s, [](ValueBase& v) { ASSERT_EQ(v.count, 1); });

@@ -24,5 +24,26 @@ TEST(RecorderTime, CountsFromTheStartOf2000) {
     }
 }
 
+TEST(RecorderTime, SecondsSince2000WrapToTheRegistersWidth) {
+    struct Case {
+        LocalTime time;
+        std::int32_t seconds;
+    };
+    const Case cases[] = {
+        {{2000, 1, 1, 0, 0, 0}, 0},
+        {{2000, 1, 1, 0, 0, 10}, 10},
+        {{2000, 3, 1, 0, 0, 0}, 60 * 86400},  // past the leap day
+        {{2026, 12, 15, 9, 5, 0}, 0x32B3BF3C},
+        {{1999, 12, 31, 23, 59, 59}, -1},
+        {{2068, 1, 19, 3, 14, 8}, INT32_MIN},  // 2^31 s: past the signed range
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SecondsSince2000(c.time), c.seconds) << c.time.year;
+    }
+    EXPECT_EQ(FormatRecorderTime(RecorderTimeOf(
+                  static_cast<std::uint32_t>(SecondsSince2000({2026, 12, 15, 9, 5, 0})))),
+              "15.12.2026 09:05:00");
+}
+
 }  // namespace
 }  // namespace tesmar

@@ -31,13 +31,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(h.sheet->Open());
-        // A periodic verification reaches the connection page in three steps.
-        h.Current<CIntroPage>()->KindList()->setCurrentIndex(1);
-        h.sheet->NextButton()->click();
-        h.sheet->NextButton()->click();
-        h.Current<CPage2>()->YesButton()->click();
-        h.sheet->NextButton()->click();
-        ASSERT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+        ASSERT_TRUE(h.ReachConnectionPageOfAPeriodicRun());
         page = h.Current<CPage6>();
         ASSERT_NE(page, nullptr);
     }

@@ -99,8 +99,7 @@ TEST_P(LayoutTest, ShowsEveryControlAndTheWholeOfEveryText) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
-// The clock page joins when it is finished (its placeholder crowds its group); the result
-// window joins as a dialog row.
+// The result window joins as a dialog row.
 INSTANTIATE_TEST_SUITE_P(
     WizardPagesAndDialogs, LayoutTest,
     ::testing::Values(
@@ -109,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"insulation", Page(kInsulationPage)},
         LayoutCase{"strength", Page(kStrengthPage)},
         LayoutCase{"inputCircuits", Page(kInputCircuitsPage)},
-        LayoutCase{"connection", Page(kConnectionPage)},
+        LayoutCase{"connection", Page(kConnectionPage)}, LayoutCase{"clock", Page(kClockPage)},
         LayoutCase{"triangle", Page(kTrianglePage)}, LayoutCase{"star", Page(kStarPage)},
         LayoutCase{"dips", Page(kDipsPage)}, LayoutCase{"instruments", Page(kInstrumentsPage)},
         LayoutCase{"instrumentsLongHistory", InstrumentsWithLongHistory},

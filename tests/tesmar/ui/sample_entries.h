@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/ui/pages/clock_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/instruments_page.h"
@@ -31,6 +33,12 @@ inline void FillSampleEntries(SheetHarness& h) {
         for (std::size_t i = 0; i < inputs->Fields().size(); ++i) {
             inputs->Fields()[i]->setText(i < 3 ? "800" : "150");
         }
+    } else if (auto* clock = h.Current<CPage7>()) {
+        // The recorder runs 13 seconds behind the computer's 15.12.2026 09:05:00.
+        h.recorder.registers[kRegClock] = 0x32B3;
+        h.recorder.registers[kRegClock + 1] = 0xBF2F;
+        clock->ChangeButton()->click();
+        clock->Refresh();
     } else if (auto* instruments = h.Current<CPage11>()) {
         const char* rows[][3] = {{"Калибратор Ресурс-К2М № 123", "12.03.2026 № 4512", "1 год"},
                                  {"Мегаомметр Ф4102/2-1М № 77", "05.02.2026 № 311", "1 год"}};

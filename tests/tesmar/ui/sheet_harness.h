@@ -3,12 +3,17 @@
 // A wizard sheet over test doubles: scripted prompts, an in-memory profile unless one is given,
 // a fake clock, an in-memory recorder, a recording shell and a protocol folder of its own.
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/ui/pages/inspection_page.h"
+#include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/support/fake_seams.h"
@@ -41,6 +46,30 @@ struct SheetHarness {
         }
         return sheet->CurrentIndex() == index;
     }
+
+    // From the intro page of an opened sheet: a periodic verification reaches the connection
+    // page in three steps.
+    bool ReachConnectionPageOfAPeriodicRun() {
+        Current<CIntroPage>()->KindList()->setCurrentIndex(1);
+        sheet->NextButton()->click();
+        sheet->NextButton()->click();
+        Current<CPage2>()->YesButton()->click();
+        sheet->NextButton()->click();
+        return sheet->CurrentIndex() == kConnectionPage;
+    }
+
+    // A logged-in recorder in work mode that, once its mode has been read, answers busy far
+    // longer than any test runs: a switch to setup mode keeps polling it.
+    void KeepRecorderBusyInWorkMode() {
+        record.loggedIn = true;
+        record.password = recorder.password;
+        recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+        auto& reads = recorder.failures[RecorderModel::kRead];
+        reads = {Through()};
+        reads.insert(reads.end(), 100'000, Busy());
+    }
+    // Busy answers still to come.
+    std::size_t BusyAnswersLeft() { return recorder.failures[RecorderModel::kRead].size(); }
 
     QString Title() const { return sheet->windowTitle(); }
 

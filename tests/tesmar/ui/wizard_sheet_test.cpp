@@ -7,16 +7,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/tolerance_multiplier.h"
-#include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/insulation_page.h"
 #include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/pages/strength_page.h"
+#include "tests/tesmar/ui/paint_counter.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {
@@ -187,12 +189,40 @@ TEST(WizardSheetClosing, YesAfterThePortWasOpenedStepsTheRecorderToSetupMode) {
     h.prompts.passwords = {h.recorder.password};
     h.sheet->CancelButton()->click();
 
-    EXPECT_FALSE(h.sheet->isVisible());
+    // The steps follow the window's timer; the wizard closes once the recorder reads 0.
+    QTRY_VERIFY(!h.sheet->isVisible());
+    EXPECT_EQ(h.sheet->result(), QDialog::Rejected);
     EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2, 3, 0));
+    EXPECT_FALSE(h.prompts.waitCursor);
     ASSERT_EQ(h.prompts.shown.size(), 2u);
     EXPECT_EQ(h.prompts.shown[0].text, "Закрыть программу?");
     EXPECT_EQ(h.prompts.shown[1].text, kTextSetupModeWarning);
     EXPECT_TRUE(h.record.loggedIn);
+}
+
+TEST(WizardSheetClosing, TheWindowPaintsWhileTheRecorderIsSteppedAndCancelClosesAtOnce) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    h.record.portOpen = true;
+    h.KeepRecorderBusyInWorkMode();
+    h.prompts.answers = {Answer::Yes, Answer::Yes};
+    h.sheet->CancelButton()->click();
+    ASSERT_TRUE(h.sheet->isVisible()) << "the switch goes on between the window's events";
+    EXPECT_TRUE(h.prompts.waitCursor);
+    EXPECT_FALSE(h.sheet->NextButton()->isEnabled());
+
+    testing::PaintCounter counter(h.sheet.get());
+    h.sheet->update();
+    QTRY_VERIFY(counter.paints > 0);
+    const auto before = h.BusyAnswersLeft();
+    QTRY_VERIFY(h.BusyAnswersLeft() + 2 < before);  // polled again since
+
+    h.sheet->CancelButton()->click();
+    EXPECT_FALSE(h.sheet->isVisible()) << "closed without waiting for the recorder";
+    EXPECT_EQ(h.sheet->result(), QDialog::Rejected);
+    EXPECT_EQ(h.prompts.shown.size(), 2u) << "no second question";
+    EXPECT_FALSE(h.prompts.waitCursor);
+    EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2));
 }
 
 TEST(WizardSheetClosing, SilentRecorderDoesNotKeepTheProgramOpen) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/link/modbus_server.h"
+#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/setup_mode_switch.h"
+
+namespace tesmar {
+
+// Sets the recorder's clock: setup mode (the operator confirms; a No skips only the mode
+// change), the login, then the seconds since 2000 into registers 690-691, high word first.
+// Says nothing on success: the page's next refresh shows the new time.
+class ClockSetting : public Procedure {
+public:
+    // `manual`: the moment the operator typed in; none: the PC's time when the write is made.
+    ClockSetting(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
+                 RecorderLoginState login, std::optional<LocalTime> manual);
+
+    Step Start() override;
+    Step Tick() override;
+    void Cancel() override;
+
+private:
+    // Once the mode switch has ended: the write follows only its success.
+    Step AfterSwitch(Step step);
+
+    ModbusServer& server_;
+    OperatorPrompts& prompts_;
+    const Clock& clock_;
+    RecorderLoginState login_;
+    std::optional<LocalTime> manual_;
+    SetupModeSwitch modeSwitch_;
+};
+
+}  // namespace tesmar

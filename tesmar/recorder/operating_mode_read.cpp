@@ -1,0 +1,42 @@
+#include "tesmar/recorder/operating_mode_read.h"
+
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_polling.h"
+
+namespace tesmar {
+
+OperatingModeRead::OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts,
+                                     const std::int32_t& modbusAddress)
+    : server_(server), prompts_(prompts), modbusAddress_(modbusAddress) {}
+
+std::string OperatingModeRead::LimitText() {
+    return "Регистратор занят: режим работы не прочитан в течение " +
+           std::to_string(kPollLimit.count()) + " с";
+}
+
+Step OperatingModeRead::Start() {
+    return ReadOnce();
+}
+
+Step OperatingModeRead::Tick() {
+    return ReadOnce();
+}
+
+Step OperatingModeRead::ReadOnce() {
+    RegisterArray mode(1);
+    if (server_.ReadRegisters(modbusAddress_, kRegOperatingMode, 1, mode)) {
+        mode_ = mode.Get(0);
+        return Step::Success();
+    }
+    if (!IsRecorderBusy(server_.LastError())) {
+        prompts_.Message(server_.LastErrorText(), MessageIcon::Warning);
+        return Step::Failure();
+    }
+    if (++polls_ < kPollRounds) {
+        return Step::After(kPollPause);
+    }
+    prompts_.Message(LimitText(), MessageIcon::Warning);
+    return Step::Failure();
+}
+
+}  // namespace tesmar

@@ -1,0 +1,105 @@
+#include "tesmar/recorder/setup_mode_switch.h"
+
+#include "tesmar/link/recorder_registers.h"
+#include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/modbus_error.h"
+#include "tesmar/recorder/recorder_polling.h"
+
+namespace tesmar {
+
+SetupModeSwitch::SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts,
+                                 RecorderLoginState login, Options options)
+    : server_(server), prompts_(prompts), login_(login), options_(options) {}
+
+std::string SetupModeSwitch::LimitText() {
+    return "Регистратор не перешел в режим установки: нет подтверждения в течение " +
+           std::to_string(kPollLimit.count()) + " с";
+}
+
+Step SetupModeSwitch::Start() {
+    return Guarded(&SetupModeSwitch::Begin);
+}
+
+Step SetupModeSwitch::Tick() {
+    return Guarded(&SetupModeSwitch::PollBack);
+}
+
+void SetupModeSwitch::Cancel() {
+    waitCursor_.reset();
+}
+
+Step SetupModeSwitch::Begin() {
+    RegisterArray mode(1);
+    if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
+        throw CModbusError(1);
+    }
+    current_ = mode.Get(0);
+    if (current_ == kOperatingModeSetup) {
+        return Step::Success();
+    }
+    if (options_.askConfirmation && prompts_.Message(kTextSetupModeWarning, MessageIcon::Question,
+                                                     MessageButtons::YesNo) != Answer::Yes) {
+        return Step::Success();
+    }
+    waitCursor_.emplace(prompts_);
+    return WriteNextStep();
+}
+
+Step SetupModeSwitch::WriteNextStep() {
+    written_ = (current_ + 1) % kOperatingModeCount;
+    if (!LoginCheck(server_, prompts_, login_)) {
+        return Finish(Step::Failure());
+    }
+    RegisterArray mode(1);
+    mode.Set(0, written_);
+    if (!server_.RegisterRequest(login_.modbusAddress, kCodeWriteReadRegisters, kRegOperatingMode,
+                                 1, mode)) {
+        throw CModbusError(1);
+    }
+    polls_ = 0;
+    return Step::After(kPollPause);
+}
+
+Step SetupModeSwitch::PollBack() {
+    RegisterArray mode(1);
+    if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
+        if (!IsRecorderBusy(server_.LastError())) {
+            throw CModbusError(1);
+        }
+        return PollAgain();
+    }
+    current_ = mode.Get(0);
+    if (current_ == kOperatingModeSetup) {
+        return Finish(Step::Success());
+    }
+    // Not yet confirmed: the recorder still reports the mode before the step.
+    return current_ == written_ ? WriteNextStep() : PollAgain();
+}
+
+Step SetupModeSwitch::PollAgain() {
+    if (++polls_ < kPollRounds) {
+        return Step::After(kPollPause);
+    }
+    if (!options_.silent) {
+        prompts_.Message(LimitText(), MessageIcon::Error);
+    }
+    return Finish(Step::Failure());
+}
+
+Step SetupModeSwitch::Guarded(Step (SetupModeSwitch::*step)()) {
+    try {
+        return (this->*step)();
+    } catch (const CModbusError& e) {
+        if (!options_.silent && e.ShowLastError()) {
+            prompts_.Message(server_.LastErrorText(), MessageIcon::Error);
+        }
+        return Finish(Step::Failure());
+    }
+}
+
+Step SetupModeSwitch::Finish(Step step) {
+    waitCursor_.reset();
+    return step;
+}
+
+}  // namespace tesmar

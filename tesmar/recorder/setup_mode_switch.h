@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/link/modbus_server.h"
+#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/procedure.h"
+
+namespace tesmar {
+
+inline constexpr const char* kTextSetupModeWarning =
+    "Внимание! Сейчас регистратор будет переведен в режим установки при этом все записанные "
+    "данные будут утеряны.\nПродолжить?";
+
+// Brings the recorder to setup mode: the mode register is advanced one step at a time, modulo
+// 4, each step written only after the recorder has confirmed the previous one, until it reads 0.
+// Busy answers keep the polling going, a pause apart; any other failure ends it. Succeeds also
+// when the operator declines the warning, so the caller goes on without the change.
+class SetupModeSwitch : public Procedure {
+public:
+    struct Options {
+        bool askConfirmation = true;  // ask before the first write
+        bool silent = false;          // show no failure of the switch itself
+    };
+
+    SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login,
+                    Options options);
+
+    Step Start() override;
+    Step Tick() override;
+    void Cancel() override;
+
+    // What the operator is told when a step is not confirmed within the polling limit.
+    static std::string LimitText();
+
+private:
+    Step Begin();
+    Step PollBack();
+    Step WriteNextStep();
+    Step PollAgain();
+    // Runs one step; a failed call raised inside it ends the switch, shown unless silent.
+    Step Guarded(Step (SetupModeSwitch::*step)());
+    Step Finish(Step step);
+
+    ModbusServer& server_;
+    OperatorPrompts& prompts_;
+    RecorderLoginState login_;
+    Options options_;
+    int current_ = 0;
+    int written_ = 0;
+    int polls_ = 0;
+    // From the first write to the end, whatever happens between the steps.
+    std::optional<WaitCursor> waitCursor_;
+};
+
+}  // namespace tesmar

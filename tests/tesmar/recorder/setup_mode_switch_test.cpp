@@ -1,0 +1,233 @@
+#include "tesmar/recorder/setup_mode_switch.h"
+
+#include <gtest/gtest.h>
+
+#include "tesmar/recorder/recorder_polling.h"
+#include "tests/support/fake_seams.h"
+#include "tests/support/procedure_driver.h"
+#include "tests/support/recorder_model.h"
+
+namespace tesmar {
+namespace {
+
+using testing::Busy;
+using testing::ExceptionReply;
+using testing::FakeClock;
+using testing::ProcedureDriver;
+using testing::RecorderModel;
+using testing::ScriptedPrompts;
+using testing::Through;
+using testing::Timeout;
+using testing::WrongReply;
+
+constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
+
+class SetupModeSwitchTest : public ::testing::Test {
+protected:
+    // Runs a switch to its end with the fake clock; true when it succeeded.
+    bool Switch(SetupModeSwitch::Options options) {
+        SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, options);
+        return ProcedureDriver{clock}.Run(modeSwitch).Succeeded();
+    }
+    // The kinds and registers of the calls made, in order, e.g. "read 518", "write 2".
+    std::vector<std::string> CallTrail() const {
+        std::vector<std::string> trail;
+        for (const auto& c : recorder.calls) {
+            trail.push_back(c.kind + " " + std::to_string(c.reg));
+        }
+        return trail;
+    }
+    std::chrono::steady_clock::duration Elapsed() const { return clock.monotonic - start; }
+    void LogIn() {
+        loggedIn = true;
+        password = kRightPassword;
+    }
+
+    RecorderModel recorder;
+    ScriptedPrompts prompts;
+    FakeClock clock;
+    const std::chrono::steady_clock::time_point start = clock.monotonic;
+    std::int32_t address = 5;
+    bool loggedIn = false;
+    std::uint32_t password = 0;
+};
+
+constexpr SetupModeSwitch::Options kAskAndShow{.askConfirmation = true, .silent = false};
+constexpr SetupModeSwitch::Options kAtOnce{.askConfirmation = false, .silent = false};
+constexpr SetupModeSwitch::Options kAtOnceSilently{.askConfirmation = false, .silent = true};
+
+TEST_F(SetupModeSwitchTest, SetupModeAlreadyReachedNeedsNoQuestionAndNoWrite) {
+    recorder.registers[kRegOperatingMode] = 0;
+    EXPECT_TRUE(Switch(kAskAndShow));
+    EXPECT_EQ(CallTrail(), (std::vector<std::string>{"read 518"}));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(SetupModeSwitchTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsReadBack) {
+    recorder.registers[kRegOperatingMode] = 1;
+    prompts.passwords = {kRightPassword};
+    EXPECT_TRUE(Switch(kAskAndShow));
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2, 3, 0}));
+    EXPECT_EQ(CallTrail(), (std::vector<std::string>{"read 518", "write 2", "write 518", "read 518",
+                                                     "write 2", "write 518", "read 518", "write 2",
+                                                     "write 518", "read 518"}));
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{kTextSetupModeWarning}));
+    EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(Elapsed(), 3 * kPollPause) << "each read-back a pause after its write";
+    EXPECT_FALSE(prompts.waitCursor) << "the wait cursor is back to normal afterwards";
+}
+
+TEST_F(SetupModeSwitchTest, NothingWaitsInsideAStepAndTheWaitCursorStaysBetweenSteps) {
+    recorder.registers[kRegOperatingMode] = 3;
+    LogIn();
+    SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, kAtOnce);
+    const Step first = modeSwitch.Start();
+    EXPECT_FALSE(first.Finished());
+    EXPECT_EQ(first.delay, kPollPause);
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(prompts.waitCursor);
+    EXPECT_TRUE(modeSwitch.Tick().Succeeded());
+    EXPECT_FALSE(prompts.waitCursor);
+}
+
+TEST_F(SetupModeSwitchTest, NoToTheWarningChangesNothingAndLetsTheCallerGoOn) {
+    recorder.registers[kRegOperatingMode] = 1;
+    prompts.answers = {Answer::No};
+    EXPECT_TRUE(Switch(kAskAndShow));
+    EXPECT_EQ(CallTrail(), (std::vector<std::string>{"read 518"}));
+    EXPECT_EQ(prompts.passwordPrompts, 0);
+    EXPECT_FALSE(prompts.waitCursor);
+}
+
+TEST_F(SetupModeSwitchTest, WithoutConfirmationTheSwitchStartsAtOnce) {
+    recorder.registers[kRegOperatingMode] = 3;
+    prompts.passwords = {kRightPassword};
+    EXPECT_TRUE(Switch(kAtOnce));
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(SetupModeSwitchTest, BusyAnswersKeepThePollingGoingAPauseApart) {
+    recorder.registers[kRegOperatingMode] = 3;
+    prompts.passwords = {kRightPassword};
+    // The first read (of the starting mode) gets through; the read-backs meet a busy recorder.
+    recorder.failures[RecorderModel::kRead] = {Through(), Busy(), ExceptionReply(4), Timeout()};
+    EXPECT_TRUE(Switch(kAtOnce));
+    EXPECT_EQ(recorder.registers[kRegOperatingMode], 0);
+    EXPECT_TRUE(prompts.shown.empty());
+    // A pause before the read-back and after each of the three busy answers.
+    EXPECT_EQ(Elapsed(), 4 * kPollPause);
+}
+
+TEST_F(SetupModeSwitchTest, AnyOtherFailureEndsTheSwitchWithItsText) {
+    struct Case {
+        std::string name;
+        std::deque<LinkError> readFailures;
+        std::deque<LinkError> writeFailures;
+        bool silent;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"first_read", {MakeLinkError(LinkErrorCode::PortNotOpen)}, {}, false, {"Порт не открыт"}},
+        {"first_read_busy_is_not_retried", {Busy()}, {}, false, {"Modbus: Exeption 6"}},
+        {"read_back", {Through(), Busy(), WrongReply()}, {}, false, {"Неверный ответ устройства"}},
+        {"read_back_silent",
+         {Through(), MakeLinkError(LinkErrorCode::ChecksumError)},
+         {},
+         true,
+         {}},
+        // The password passes, the mode write fails.
+        {"mode_write", {}, {Through(), ExceptionReply(2)}, false, {"Modbus: Exeption 2"}},
+        {"mode_write_silent", {}, {Through(), ExceptionReply(2)}, true, {}},
+    };
+    for (const auto& c : cases) {
+        RecorderModel model;
+        ScriptedPrompts asked;
+        LogIn();
+        model.registers[kRegOperatingMode] = 1;
+        model.failures[RecorderModel::kRead] = c.readFailures;
+        model.failures[RecorderModel::kWrite] = c.writeFailures;
+        SetupModeSwitch modeSwitch(model, asked, {address, loggedIn, password},
+                                   {.askConfirmation = false, .silent = c.silent});
+        EXPECT_FALSE(ProcedureDriver{clock}.Run(modeSwitch).Succeeded()) << c.name;
+        EXPECT_EQ(asked.Texts(), c.shown) << c.name;
+        for (const auto& shown : asked.shown) {
+            EXPECT_EQ(shown.icon, MessageIcon::Error) << c.name;
+        }
+        EXPECT_LE(model.WritesTo(kRegOperatingMode).size(), 1u) << c.name;
+        EXPECT_FALSE(asked.waitCursor) << c.name;
+    }
+}
+
+TEST_F(SetupModeSwitchTest, CancelledLoginEndsTheSwitchWithoutAMessageOfItsOwn) {
+    recorder.registers[kRegOperatingMode] = 1;
+    prompts.passwords = {};  // Cancel
+    EXPECT_FALSE(Switch(kAtOnce));
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(recorder.WritesTo(kRegOperatingMode).empty());
+}
+
+TEST_F(SetupModeSwitchTest, PollingEndsAtItsLimitWithAMessageUnlessSilent) {
+    for (const bool silent : {false, true}) {
+        RecorderModel model;
+        ScriptedPrompts asked;
+        LogIn();
+        model.registers[kRegOperatingMode] = 1;
+        // The starting mode is read, then the recorder answers busy for longer than the limit.
+        model.failures[RecorderModel::kRead] = {Through()};
+        model.failures[RecorderModel::kRead].insert(model.failures[RecorderModel::kRead].end(),
+                                                    10'000, Busy());
+        SetupModeSwitch modeSwitch(model, asked, {address, loggedIn, password},
+                                   {.askConfirmation = false, .silent = silent});
+        FakeClock ownClock;
+        EXPECT_FALSE(ProcedureDriver{ownClock}.Run(modeSwitch).Succeeded());
+        EXPECT_EQ(asked.Texts(), silent ? std::vector<std::string>{}
+                                        : std::vector<std::string>{SetupModeSwitch::LimitText()});
+        EXPECT_EQ(ownClock.monotonic.time_since_epoch(), kPollLimit);
+        EXPECT_EQ(model.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2}));
+    }
+}
+
+TEST_F(SetupModeSwitchTest, AStepNeverConfirmedEndsAtTheLimitWithoutFurtherWrites) {
+    recorder.registers[kRegOperatingMode] = 1;
+    recorder.ignoredWrites = {kRegOperatingMode};  // takes the write, keeps reporting 1
+    LogIn();
+    EXPECT_FALSE(Switch(kAtOnceSilently));
+    EXPECT_TRUE(prompts.shown.empty()) << "silent";
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(Elapsed(), kPollLimit);
+}
+
+TEST_F(SetupModeSwitchTest, TheLimitCountsFromEachStepsWrite) {
+    recorder.registers[kRegOperatingMode] = 2;
+    LogIn();
+    // Each of the two steps is confirmed just before its limit.
+    std::deque<LinkError> reads{Through()};
+    for (int step = 0; step < 2; ++step) {
+        reads.insert(reads.end(), kPollRounds - 1, Busy());
+        reads.push_back(Through());
+    }
+    recorder.failures[RecorderModel::kRead] = reads;
+    EXPECT_TRUE(Switch(kAtOnce));
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{3, 0}));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(SetupModeSwitchTest, CancelBetweenStepsLeavesTheRecorderAndTheCursorAlone) {
+    recorder.registers[kRegOperatingMode] = 1;
+    LogIn();
+    recorder.failures[RecorderModel::kRead] = {Through(), Busy()};
+    SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, kAtOnce);
+    ASSERT_FALSE(modeSwitch.Start().Finished());
+    ASSERT_FALSE(modeSwitch.Tick().Finished());
+    const auto callsBefore = recorder.calls.size();
+    modeSwitch.Cancel();
+    EXPECT_FALSE(prompts.waitCursor);
+    EXPECT_EQ(recorder.calls.size(), callsBefore);
+    EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2}));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+}  // namespace
+}  // namespace tesmar
