@@ -37,6 +37,7 @@ public:
     // Seconds waited.
     int Progress() const override { return wait_.Elapsed(); }
 
+    int Item() const { return item_; }
     // The operator's minute is running.
     bool Waiting() const { return phase_ == Phase::Waiting; }
     // The item's state once finished: passed or failed after a read, not tested after Cancel;
