@@ -24,8 +24,7 @@ EventLogRead::EventLogRead(ModbusServer& server, OperatorPrompts& prompts, Clock
       address_(login.modbusAddress),
       item_(item),
       accumulators_(accumulators),
-      blockNumber_(blockNumber),
-      wait_(server, login.modbusAddress) {}
+      blockNumber_(blockNumber) {}
 
 Step EventLogRead::Start() {
     phase_ = Phase::Done;
@@ -42,15 +41,15 @@ Step EventLogRead::Start() {
     accumulators_.duration.Reset();
     phase_ = Phase::Waiting;
     blocksRead_ = 0;
-    wait_.Begin(kWaitSeconds, ReadRecorderClock(server_, address_));
-    return Step::After(RecorderClockWait::kTick);
+    wait_.Begin(kWaitSeconds);
+    return Step::After(SecondsWait::kTick);
 }
 
 Step EventLogRead::Tick() {
     switch (phase_) {
         case Phase::Waiting:
             if (!wait_.Tick()) {
-                return Step::After(RecorderClockWait::kTick);
+                return Step::After(SecondsWait::kTick);
             }
             phase_ = Phase::Reading;
             return Step::After(kNextBlock);

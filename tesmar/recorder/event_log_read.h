@@ -8,8 +8,8 @@
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/measure/recorder_events.h"
 #include "tesmar/recorder/procedure.h"
-#include "tesmar/recorder/recorder_clock_wait.h"
 #include "tesmar/recorder/recorder_operations.h"
+#include "tesmar/recorder/seconds_wait.h"
 
 namespace tesmar {
 
@@ -59,7 +59,7 @@ private:
     int& blockNumber_;
     Phase phase_ = Phase::Done;
     int blocksRead_ = 0;
-    RecorderClockWait wait_;
+    SecondsWait wait_;
     std::optional<SignalState> itemState_;
 };
 

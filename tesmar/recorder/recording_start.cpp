@@ -3,6 +3,7 @@
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/event_configuration.h"
+#include "tesmar/recorder/recorder_time.h"
 
 namespace tesmar {
 namespace {
@@ -18,8 +19,7 @@ RecordingStart::RecordingStart(ModbusServer& server, OperatorPrompts& prompts, C
       prompts_(prompts),
       operations_(server, prompts, clock, login),
       address_(login.modbusAddress),
-      toSetupMode_(toSetupMode),
-      wait_(server, login.modbusAddress) {}
+      toSetupMode_(toSetupMode) {}
 
 Step RecordingStart::Start() {
     phase_ = Phase::SetupMode;
@@ -37,7 +37,7 @@ Step RecordingStart::Tick() {
             return Configure();
         case Phase::Waiting:
             if (!wait_.Tick()) {
-                return Step::After(RecorderClockWait::kTick);
+                return Step::After(SecondsWait::kTick);
             }
             phase_ = Phase::Done;
             return Step::Success();
@@ -76,8 +76,8 @@ Step RecordingStart::Configure() {
         return Step::After(kNextExchange);
     }
     phase_ = Phase::Waiting;
-    wait_.Begin(start_.secondsToGo, recorderSeconds_);
-    return Step::After(RecorderClockWait::kTick);
+    wait_.Begin(start_.secondsToGo);
+    return Step::After(SecondsWait::kTick);
 }
 
 std::vector<RecordingStart::Exchange> RecordingStart::Exchanges() {
@@ -138,12 +138,11 @@ bool RecordingStart::Write(int reg, std::vector<std::int32_t> words, bool loginF
 }
 
 bool RecordingStart::ReadClock() {
-    const auto seconds = ReadRecorderClock(server_, address_);
-    if (!seconds) {
+    RegisterArray time(2);
+    if (!server_.RegisterRequest(address_, kCodeReadRegisters, kRegClock, 2, time)) {
         return Failed();
     }
-    recorderSeconds_ = *seconds;
-    start_ = RecordingStartAfter(*seconds);
+    start_ = RecordingStartAfter(RecorderSeconds(time.Get(0), time.Get(1)));
     return true;
 }
 

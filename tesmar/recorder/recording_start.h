@@ -7,9 +7,9 @@
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/recorder/procedure.h"
-#include "tesmar/recorder/recorder_clock_wait.h"
 #include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/recorder/recording_start_time.h"
+#include "tesmar/recorder/seconds_wait.h"
 
 namespace tesmar {
 
@@ -66,9 +66,8 @@ private:
     Phase phase_ = Phase::SetupMode;
     std::vector<Exchange> exchanges_;
     std::size_t next_ = 0;
-    std::uint32_t recorderSeconds_ = 0;
     RecordingStartTime start_;
-    RecorderClockWait wait_;
+    SecondsWait wait_;
     bool cancelledWhileWaiting_ = false;
 };
 

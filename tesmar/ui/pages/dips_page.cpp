@@ -30,7 +30,7 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
       view_(new CHtmlCtrl(this)),
       start_(new QPushButton(QStringLiteral("Запуск"), this)),
       read_(new QPushButton(QStringLiteral("Считать"), this)),
-      runner_(this) {
+      runner_(context.clock, this) {
     auto* frame = new WizardPageFrame(
         QStringLiteral("Проверка диапазонов и измерение погрешности регистратора при "
                        "вычислении провалов и перенапряжений"),
@@ -63,9 +63,8 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
     read_->setEnabled(false);
 
     connect(list_, &SignalList::signalChosen, view_, &CHtmlCtrl::LoadDescription);
-    connect(list_, &SignalList::testedSignalOpened, this, [this](int signal) {
-        CMeasureResultDlg(context_.record, signal, this).exec();
-    });
+    connect(list_, &SignalList::testedSignalOpened, this,
+            [this](int signal) { CMeasureResultDlg(context_.record, signal, this).exec(); });
     connect(start_, &QPushButton::clicked, this, &CPage10::StartRecording);
     connect(read_, &QPushButton::clicked, this, &CPage10::ReadEvents);
     connect(&runner_, &ProcedureRunner::progressed, this, [this](int steps) {
@@ -148,7 +147,8 @@ void CPage10::ReadEvents() {
     const int signal = list_->SignalOf(item);
     logRead_ = std::make_unique<EventLogRead>(
         *context_.server, context_.prompts, context_.clock, Login(), item,
-        EventAccumulators{context_.record.EventLevel(signal), context_.record.EventDuration(signal)},
+        EventAccumulators{context_.record.EventLevel(signal),
+                          context_.record.EventDuration(signal)},
         blockNumber_);
     Run(*logRead_, &CPage10::ReadFinished);
 }

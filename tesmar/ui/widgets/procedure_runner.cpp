@@ -4,7 +4,8 @@
 
 namespace tesmar {
 
-ProcedureRunner::ProcedureRunner(QObject* parent) : QObject(parent) {
+ProcedureRunner::ProcedureRunner(const Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock) {
     timer_.setSingleShot(true);
     // Whole-second steps must not drift by the timer's coarse rounding.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -46,7 +47,7 @@ void ProcedureRunner::Handle(Step step) {
         emit finished(step.Succeeded());
         return;
     }
-    timer_.start(step.delay);
+    timer_.start(clock_.TimerInterval(step.delay));
 }
 
 }  // namespace tesmar

@@ -3,18 +3,19 @@
 #include <QObject>
 #include <QTimer>
 
+#include "tesmar/core/clock.h"
 #include "tesmar/recorder/procedure.h"
 
 namespace tesmar {
 
 // Drives a procedure with the window's own timer: Start() at once, then Tick() each time the
-// delay it asked for has passed. Between steps the event loop runs, so the window paints and a
-// Cancel reaches the procedure before its next step.
+// delay it asked for has passed (as the clock times it). Between steps the event loop runs, so the
+// window paints and a Cancel reaches the procedure before its next step.
 class ProcedureRunner : public QObject {
     Q_OBJECT
 
 public:
-    explicit ProcedureRunner(QObject* parent = nullptr);
+    explicit ProcedureRunner(const Clock& clock, QObject* parent = nullptr);
 
     // Begins driving the procedure, which must outlive the run. A run still going is cancelled
     // first. When the first step already ends it, finished() is emitted before Run returns.
@@ -32,6 +33,7 @@ private:
     void Handle(Step step);
     void TickNow();
 
+    const Clock& clock_;
     QTimer timer_;
     Procedure* procedure_ = nullptr;
 };

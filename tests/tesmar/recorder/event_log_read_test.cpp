@@ -192,17 +192,5 @@ TEST(EventLogRead, CancelLeavesTheItemNotTestedWithoutSamples) {
     EXPECT_EQ(b.blockNumber, 0);
 }
 
-TEST(EventLogRead, TheMinuteFollowsTheRecordersClock) {
-    Bench b(kDipItem, 0);
-    Step step = b.read.Start();
-    step = b.driver.TickAfter(b.read, step);
-    EXPECT_EQ(b.read.Progress(), 1);
-    b.recorder.registers[kRegClock + 1] = 60;  // the recorder's minute has passed
-    step = b.driver.TickAfter(b.read, step);
-    EXPECT_FALSE(b.read.Waiting());
-    EXPECT_EQ(b.read.Progress(), EventLogRead::kWaitSeconds);
-    EXPECT_TRUE(b.driver.TickAfter(b.read, step).Succeeded());
-}
-
 }  // namespace
 }  // namespace tesmar

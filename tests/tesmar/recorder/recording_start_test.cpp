@@ -81,15 +81,12 @@ TEST(RecordingStart, WritesTheConfigurationThenWaitsForTheStartMinute) {
     Bench b;
     ASSERT_TRUE(b.driver.Run(b.start).Succeeded());
     EXPECT_EQ(b.toSetupMode.started, 1);
-    auto trail = b.CallTrail();
-    trail.resize(kExchanges + 1);  // and the first clock read of the wait
-    EXPECT_EQ(trail,
+    EXPECT_EQ(b.CallTrail(),
               (std::vector<std::string>{
                   "block-write 4096", "block-write 4096", "block-write 4352", "block-write 4378",
-                  "block-write 4428", "block-write 4478", "write 568",        "write 674",
-                  "write 641",        "write 769",        "read 690",         "write 672",
-                  "write 770",        "write 774",        "write 778",        "write 782",
-                  "write 673",        "write 518",        "read 518",         "read 690"}));
+                  "block-write 4428", "block-write 4478", "write 568", "write 674", "write 641",
+                  "write 769", "read 690", "write 672", "write 770", "write 774", "write 778",
+                  "write 782", "write 673", "write 518", "read 518"}));
     // A login check before each block write and each write but 774, 778 and 782.
     EXPECT_EQ(b.recorder.WritesTo(kRegPassword).size(), 6u + 8u);
 
@@ -140,26 +137,6 @@ TEST(RecordingStart, StartMinuteIsThirtyOneToNinetySecondsAheadAlsoAtMidnight) {
         EXPECT_EQ(b.recorder.registers[kRegRecordingStart + 1], c.secondMinuteWord);
         EXPECT_EQ(b.driver.ticks, kExchanges + c.wait);  // then one tick a second
     }
-}
-
-TEST(RecordingStart, TheWaitEndsWhenTheRecordersClockReachesTheStart) {
-    Bench b;
-    b.SetRecorderTime(kDay * kSecondsPerDay + 3630);  // 90 s to go
-    Step step = b.RunToTheWait();
-    for (int i = 0; i < 3; ++i) {
-        step = b.driver.TickAfter(b.start, step);
-    }
-    EXPECT_EQ(b.start.Progress(), 3);  // the recorder's clock stood still: one a tick
-    b.SetRecorderTime(kDay * kSecondsPerDay + 3630 + 80);
-    step = b.driver.TickAfter(b.start, step);
-    EXPECT_EQ(b.start.Progress(), 80);
-    b.recorder.failures[RecorderModel::kRead] = {Timeout()};
-    step = b.driver.TickAfter(b.start, step);
-    EXPECT_EQ(b.start.Progress(), 81);
-    b.SetRecorderTime(kDay * kSecondsPerDay + 3630 + 200);
-    EXPECT_TRUE(b.driver.TickAfter(b.start, step).Succeeded());
-    EXPECT_EQ(b.start.Progress(), 90);
-    EXPECT_TRUE(b.prompts.shown.empty());
 }
 
 TEST(RecordingStart, ARecorderThatDoesNotEnterWorkModeIsReported) {

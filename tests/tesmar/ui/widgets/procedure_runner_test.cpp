@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "tesmar/ui/widgets/procedure_runner.h"
+#include "tests/support/fake_seams.h"
 
 namespace tesmar {
 namespace {
@@ -35,11 +36,14 @@ private:
     }
 };
 
+// The fake clock leaves timer intervals as asked: a millisecond each.
+const testing::FakeClock clock;
+
 TEST(ProcedureRunnerTest, TicksUntilTheProcedureEndsAndReportsHowItEnded) {
     for (const bool succeed : {true, false}) {
         CountingProcedure procedure;
         procedure.succeed = succeed;
-        ProcedureRunner runner;
+        ProcedureRunner runner(clock);
         QSignalSpy finished(&runner, &ProcedureRunner::finished);
         QSignalSpy progressed(&runner, &ProcedureRunner::progressed);
         runner.Run(procedure);
@@ -56,7 +60,7 @@ TEST(ProcedureRunnerTest, TicksUntilTheProcedureEndsAndReportsHowItEnded) {
 TEST(ProcedureRunnerTest, AProcedureEndingAtItsStartFinishesBeforeRunReturns) {
     CountingProcedure procedure;
     procedure.steps = 0;
-    ProcedureRunner runner;
+    ProcedureRunner runner(clock);
     QSignalSpy finished(&runner, &ProcedureRunner::finished);
     runner.Run(procedure);
     EXPECT_EQ(finished.size(), 1);
@@ -66,7 +70,7 @@ TEST(ProcedureRunnerTest, AProcedureEndingAtItsStartFinishesBeforeRunReturns) {
 TEST(ProcedureRunnerTest, CancelBetweenStepsStopsTheTicksAtOnce) {
     CountingProcedure procedure;
     procedure.steps = 1'000'000;
-    ProcedureRunner runner;
+    ProcedureRunner runner(clock);
     QSignalSpy finished(&runner, &ProcedureRunner::finished);
     QSignalSpy progressed(&runner, &ProcedureRunner::progressed);
     runner.Run(procedure);
