@@ -24,12 +24,17 @@ public:
     LocalTime now{2026, 12, 15, 9, 5, 0};
     std::chrono::steady_clock::time_point monotonic{};
     std::chrono::milliseconds waited{0};
+    // Window timers run this many times faster than the delays procedures ask for.
+    int timerSpeedUp = 1;
 
     LocalTime Now() const override { return now; }
     std::chrono::steady_clock::time_point Monotonic() const override { return monotonic; }
     void Wait(std::chrono::milliseconds duration) override {
         monotonic += duration;
         waited += duration;
+    }
+    std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const override {
+        return delay / timerSpeedUp;
     }
 };
 
