@@ -18,6 +18,12 @@ inline constexpr const char* kConnectionPicture = ":/images/connection.svg";
 inline constexpr const char* kClockPicture = ":/images/clock.svg";
 inline constexpr const char* kInstrumentsPicture = ":/images/instruments.svg";
 
+// Connection diagrams of the measurement pages (step pictures): the calibrator's outputs wired
+// to the recorder's input blocks A, B, C.
+inline constexpr const char* kTriangleDiagram = ":/images/triangle.svg";
+inline constexpr const char* kStarDiagram = ":/images/star.svg";
+inline constexpr const char* kDipsDiagram = ":/images/dips.svg";
+
 // State images of the signal lists (16 x 16): not tested, passed, failed.
 inline constexpr const char* kSignalNotTested = ":/images/state_not_tested.svg";
 inline constexpr const char* kSignalPassed = ":/images/state_passed.svg";

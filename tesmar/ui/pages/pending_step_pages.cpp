@@ -163,12 +163,12 @@ WizardPage* NewPendingStepPage(int index) {
             return NewPage(
                 "Проверка диапазонов и определение погрешности регистратора при его "
                 "подключении по схеме \"треугольник\"",
-                kNoDiagramYet, FillTriangle);
+                artwork::kTriangleDiagram, FillTriangle);
         case kStarPage:
             return NewPage(
                 "Проверка диапазонов и определение погрешности регистратора при его "
                 "подключении по схеме \"звезда\"",
-                kNoDiagramYet, FillStar);
+                artwork::kStarDiagram, FillStar);
         default:
             return NewPage(
                 "Проверка диапазонов и измерение погрешности регистратора при "

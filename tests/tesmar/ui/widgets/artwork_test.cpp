@@ -47,16 +47,15 @@ TEST_P(ArtworkTest, LoadsAndFitsItsBoxOnThePage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ArtworkTest,
-                         ::testing::Values(Picture{artwork::kIntroPicture, 73, 89},
-                                           Picture{artwork::kCompletionPicture, 73, 89},
-                                           Picture{artwork::kInspectionPicture, 91, 84},
-                                           Picture{artwork::kInsulationPicture, 91, 84},
-                                           Picture{artwork::kInputCircuitsPicture, 91, 84},
-                                           Picture{artwork::kClimatePicture, 91, 84},
-                                           Picture{artwork::kConnectionPicture, 91, 84},
-                                           Picture{artwork::kClockPicture, 91, 84},
-                                           Picture{artwork::kInstrumentsPicture, 91, 84}));
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ArtworkTest,
+    ::testing::Values(
+        Picture{artwork::kIntroPicture, 73, 89}, Picture{artwork::kCompletionPicture, 73, 89},
+        Picture{artwork::kInspectionPicture, 91, 84}, Picture{artwork::kInsulationPicture, 91, 84},
+        Picture{artwork::kInputCircuitsPicture, 91, 84}, Picture{artwork::kClimatePicture, 91, 84},
+        Picture{artwork::kConnectionPicture, 91, 84}, Picture{artwork::kClockPicture, 91, 84},
+        Picture{artwork::kInstrumentsPicture, 91, 84}, Picture{artwork::kTriangleDiagram, 91, 84},
+        Picture{artwork::kStarDiagram, 91, 84}, Picture{artwork::kDipsDiagram, 91, 84}));
 
 TEST(ApplicationIconTest, RendersAtTheSizesAWindowAsksFor) {
     const QIcon icon(QString::fromLatin1(artwork::kIcon));
