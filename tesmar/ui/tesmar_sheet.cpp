@@ -111,9 +111,9 @@ bool CTesmarSheet::WindowExists(SignalPage page) const {
     return Page(IndexOf(page)) != nullptr;
 }
 
-SignalState CTesmarSheet::ItemState(SignalPage, int) const {
-    // No measurement run exists yet, so every item of a shown page is still untested.
-    return SignalState::NotTested;
+SignalState CTesmarSheet::ItemState(SignalPage page, int item) const {
+    const WizardPage* shown = Page(IndexOf(page));
+    return shown ? shown->ItemState(item) : SignalState::NotTested;
 }
 
 void CTesmarSheet::Back() {

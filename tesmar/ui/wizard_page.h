@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "tesmar/core/signal_state.h"
 #include "tesmar/core/wizard_navigation.h"
 
 namespace tesmar {
@@ -25,6 +26,8 @@ public:
     // Another recorder was connected: a measurement page shows every signal as not tested again
     // and makes its first item the focused and selected one.
     virtual void ResetSignalStates() {}
+    // The state image of a measurement page's list item; other pages have none tested.
+    virtual SignalState ItemState(int /*item*/) const { return SignalState::NotTested; }
 };
 
 }  // namespace tesmar

@@ -1,6 +1,7 @@
 #include "tesmar/ui/pages/dips_page.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

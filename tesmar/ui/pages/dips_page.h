@@ -8,6 +8,7 @@
 #include "tesmar/recorder/recording_start.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/widgets/procedure_runner.h"
+#include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"
 
@@ -16,7 +17,6 @@ class QPushButton;
 namespace tesmar {
 
 class CHtmlCtrl;
-class CProcess;
 class SignalList;
 
 // Step 10: dips and temporary overvoltages. "Запуск" sets the recorder recording from the next
@@ -30,7 +30,7 @@ public:
 
     void OnSetActive() override;
     void ResetSignalStates() override;
-    SignalState ItemState(int item) const;
+    SignalState ItemState(int item) const override;
 
     SignalList* List() const { return list_; }
     CHtmlCtrl* View() const { return view_; }

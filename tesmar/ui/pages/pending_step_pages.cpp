@@ -128,31 +128,6 @@ void FillStar(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
     side->addWidget(SignalList(SignalPage::Star, 12, page));
 }
 
-void FillDips(QWidget* page, QVBoxLayout* content, QVBoxLayout* side) {
-    content->addWidget(NewWrappedLabel("1. Подключите регистратор, как показано на схеме.", page));
-    content->addWidget(
-        NewWrappedLabel("2. Задайте в калибраторе напряжение 220 В  50 Гц.  Установивите в "
-                        "калибраторе проверочный сигнал:",
-                        page));
-    content->addWidget(new QTextBrowser(page), 1);
-    content->addWidget(
-        NewWrappedLabel("3. Выдайте с калибратора напряжение сигнала (220В/50Гц)", page));
-    const std::pair<const char*, const char*> steps[] = {
-        {"4. Нажмите кнопку                        --->", "Запуск"},
-        {"5. Выдайте поверочный сигнал и дождитесь его окончания", nullptr},
-        {"6. Нажмите кнопку                        --->", "Считать"},
-    };
-    for (const auto& [text, button] : steps) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(NewWrappedLabel(text, page), 1);
-        if (button) {
-            row->addWidget(PendingButton(button, page));
-        }
-        content->addLayout(row);
-    }
-    side->addWidget(SignalList(SignalPage::Dips, 8, page));
-}
-
 }  // namespace
 
 WizardPage* NewPendingStepPage(int index) {
@@ -170,10 +145,7 @@ WizardPage* NewPendingStepPage(int index) {
                 "подключении по схеме \"звезда\"",
                 artwork::kStarDiagram, FillStar);
         default:
-            return NewPage(
-                "Проверка диапазонов и измерение погрешности регистратора при "
-                "вычислении провалов и перенапряжений",
-                kNoDiagramYet, FillDips);
+            return nullptr;
     }
 }
 

@@ -4,7 +4,7 @@ namespace tesmar {
 
 class WizardPage;
 
-// Steps 7 to 10 (clock, triangle, star, dips) with their titles and controls.
+// Steps 7 to 9 (clock, triangle, star) with their titles and controls.
 // Their work with the recorder is not there yet: the controls that would start it are
 // disabled, and Next passes.
 WizardPage* NewPendingStepPage(int index);

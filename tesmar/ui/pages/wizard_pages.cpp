@@ -3,6 +3,7 @@
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/pages/connection_page.h"
+#include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/instruments_page.h"
@@ -29,6 +30,8 @@ WizardPage* MakeWizardPage(int index, WizardContext& context) {
             return new CPage4(context);
         case kConnectionPage:
             return new CPage6(context);
+        case kDipsPage:
+            return new CPage10(context);
         case kInstrumentsPage:
             return new CPage11(context);
         case kCompletionPage:

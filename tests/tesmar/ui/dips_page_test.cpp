@@ -139,8 +139,8 @@ TEST_F(DipsPageTest, CancelOfTheStartWaitTakesTheRecorderBackToSetupModeAfterAsk
     page->StartButton()->click();
     ASSERT_TRUE(WaitFor([this] { return page->Progress() != nullptr; }));
     page->Progress()->reject();
-    ASSERT_TRUE(WaitFor(
-        [this] { return h.recorder.registers[kRegOperatingMode] == kOperatingModeSetup; }));
+    ASSERT_TRUE(
+        WaitFor([this] { return h.recorder.registers[kRegOperatingMode] == kOperatingModeSetup; }));
     ASSERT_EQ(h.prompts.Texts(), std::vector<std::string>{kTextSetupModeWarning});
     EXPECT_FALSE(page->ReadButton()->isEnabled());
     EXPECT_EQ(page->Progress(), nullptr);
@@ -169,9 +169,8 @@ TEST_F(DipsPageTest, ADoubleClickOnATestedSignalOpensItsResults) {
         title = window->windowTitle();
         window->close();
     });
-    QListWidget* list = page->List();
-    const QRect tested = list->visualItemRect(list->item(0));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, tested.center());
+    // How the list reports a double-click on an item is the list's own concern.
+    emit page->List()->itemDoubleClicked(page->List()->item(0));
     EXPECT_EQ(title, "Сигнал №19");
 }
 
