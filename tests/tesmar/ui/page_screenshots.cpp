@@ -15,6 +15,7 @@
 #include "tesmar/ui/pages/instruments_page.h"
 #include "tesmar/ui/pages/insulation_page.h"
 #include "tesmar/ui/pages/strength_page.h"
+#include "tests/tesmar/ui/dips_screenshots.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace {
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
         const QString file = QDir(folder).filePath(QString("%1.png").arg(kNames[index]));
         if (!h.sheet->grab().save(file)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        if (index == kDipsPage && !testing::ShootDipsPageAtWork(h, folder)) {
+            std::fprintf(stderr, "the dips page did not work as shown\n");
             return 1;
         }
         h.sheet->NextButton()->click();
