@@ -25,7 +25,7 @@ bool Contains(const std::string& protocol, const std::string& utf8) {
 class WizardDipsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(s.ConnectPeriodic()) << PrintToString(s.prompts.Texts());
+        ASSERT_TRUE(s.ConnectPeriodic()) << ::testing::PrintToString(s.prompts.Texts());
         for (int guard = 0; guard < 3 && s.sheet->CurrentIndex() != kDipsPage; ++guard) {
             s.sheet->NextButton()->click();
         }
@@ -40,7 +40,7 @@ protected:
         s.Control("signal " + std::to_string(kFirstEventSignal + item + 1));
         page->StartButton()->click();
         if (!WizardSession::WaitFor([this] { return page->ReadButton()->isEnabled(); })) {
-            ADD_FAILURE() << "no recording: " << PrintToString(s.prompts.Texts());
+            ADD_FAILURE() << "no recording: " << ::testing::PrintToString(s.prompts.Texts());
             return SignalState::NotTested;
         }
         // The wizard's waits are shortened; the recorder's clock is moved to the start minute.
@@ -62,7 +62,7 @@ TEST_F(WizardDipsTest, ARecordedDipPassesAndAnOvervoltageMeasuredHighFails) {
 
     s.Control("error overvoltage 0.05");
     EXPECT_EQ(Check(kOvervoltage13), SignalState::Failed);
-    EXPECT_TRUE(s.prompts.shown.empty()) << PrintToString(s.prompts.Texts());
+    EXPECT_TRUE(s.prompts.shown.empty()) << ::testing::PrintToString(s.prompts.Texts());
     EXPECT_NEAR(s.record.EventLevel(kFirstEventSignal + kDip80).extreme, 80.0, 0.05);
     EXPECT_NEAR(s.record.EventLevel(kFirstEventSignal + kOvervoltage13).extreme, 1.35, 0.005);
     EXPECT_NEAR(s.record.EventDuration(kFirstEventSignal + kOvervoltage13).extreme, 40.0, 10.0);
