@@ -15,34 +15,20 @@
 #include "tesmar/ui/widgets/html_view.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/signal_list.h"
-#include "tests/tesmar/ui/sheet_harness.h"
+#include "tests/tesmar/ui/dips_bench.h"
 #include "tests/tesmar/ui/widgets/modal.h"
 
 namespace tesmar {
 namespace {
 
-constexpr std::int32_t kDip = 0x4000;
-constexpr std::uint32_t kDay = 9479;
-constexpr std::uint32_t kNoon = kDay * 86400 + 12 * 3600;  // the start 60 s ahead
-
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        QTest::qWait(10);
-    }
-    return done();
-}
+using testing::WaitUntil;
 
 // The dips page over the in-memory recorder, which is logged in, in setup mode, at noon.
 class DipsPageTest : public ::testing::Test {
 protected:
     DipsPageTest() {
         h.clock.timerSpeedUp = 1000;
-        h.record.modbusAddress = 1;
-        h.record.loggedIn = true;
-        h.record.password = h.recorder.password;
-        h.recorder.registers[kRegOperatingMode] = kOperatingModeSetup;
-        h.recorder.registers[kRegClock] = static_cast<std::int32_t>(kNoon >> 16);
-        h.recorder.registers[kRegClock + 1] = static_cast<std::int32_t>(kNoon & 0xFFFF);
+        testing::ReadyForDips(h);
         page = std::make_unique<CPage10>(h.context);
         page->show();
         page->OnSetActive();
@@ -51,19 +37,14 @@ protected:
     // "Запуск" through to the recording state.
     void StartRecording() {
         page->StartButton()->click();
-        ASSERT_TRUE(WaitFor([this] { return page->ReadButton()->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([this] { return page->ReadButton()->isEnabled(); }));
     }
-    // One dip of the depth's residual-voltage word and duration word in log block 0, the end of
-    // the log after it.
     void LogDip(std::int32_t levelWord, std::int32_t durationWord) {
-        h.recorder.blocks[{kBlockEventLogFirst, kEventLogOffset}] = durationWord;
-        h.recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + 1}] = kDip | levelWord;
-        h.recorder.failures[testing::RecorderModel::kBlockRead] = {testing::Through(),
-                                                                   testing::ExceptionReply(4)};
+        testing::LogOneDip(h.recorder, levelWord, durationWord);
     }
     void Read() {
         page->ReadButton()->click();
-        ASSERT_TRUE(WaitFor([this] { return page->Progress() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([this] { return page->Progress() == nullptr; }));
     }
 
     testing::SheetHarness h;
@@ -86,14 +67,14 @@ TEST_F(DipsPageTest, ShowsTheEightSignalsWithTheFirstDescription) {
 
 TEST_F(DipsPageTest, StartShowsTheWaitWithoutBlockingThenOffersTheRead) {
     page->StartButton()->click();
-    ASSERT_TRUE(WaitFor([this] { return page->Progress() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
     CProcess* wait = page->Progress();
     EXPECT_EQ(wait->findChild<QLabel*>("text")->text(), kTextStartWait);
     EXPECT_EQ(wait->Range(), std::make_pair(0, 60));
     EXPECT_TRUE(wait->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), wait) << "opened, not run in a loop of its own";
 
-    ASSERT_TRUE(WaitFor([this] { return page->ReadButton()->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([this] { return page->ReadButton()->isEnabled(); }));
     EXPECT_FALSE(page->StartButton()->isEnabled());
     EXPECT_EQ(page->Progress(), nullptr);
     EXPECT_EQ(h.recorder.registers[kRegRecordingStart], 12 * 60 + 1);
@@ -105,13 +86,13 @@ TEST_F(DipsPageTest, ReadJudgesTheSelectedSignalMovesOnAndWritesTheInterimProtoc
     StartRecording();
     LogDip(0, 1);  // 100 %, 10 ms: signal 19 exactly
     page->ReadButton()->click();
-    ASSERT_TRUE(WaitFor([this] { return page->Progress() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
     EXPECT_EQ(page->Progress()->findChild<QLabel*>("text")->text(), kTextReadWait);
     EXPECT_EQ(page->Progress()->Range(), std::make_pair(0, 60));
     EXPECT_TRUE(page->StartButton()->isEnabled());
     EXPECT_FALSE(page->ReadButton()->isEnabled());
 
-    ASSERT_TRUE(WaitFor([this] { return page->Progress() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([this] { return page->Progress() == nullptr; }));
     EXPECT_EQ(page->ItemState(0), SignalState::Passed);
     EXPECT_EQ(page->List()->currentRow(), 1);
     EXPECT_EQ(page->BlockNumber(), 1);
@@ -137,10 +118,10 @@ TEST_F(DipsPageTest, TheLastSignalKeepsTheSelection) {
 
 TEST_F(DipsPageTest, CancelOfTheStartWaitTakesTheRecorderBackToSetupModeAfterAsking) {
     page->StartButton()->click();
-    ASSERT_TRUE(WaitFor([this] { return page->Progress() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
     page->Progress()->reject();
-    ASSERT_TRUE(
-        WaitFor([this] { return h.recorder.registers[kRegOperatingMode] == kOperatingModeSetup; }));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return h.recorder.registers[kRegOperatingMode] == kOperatingModeSetup; }));
     ASSERT_EQ(h.prompts.Texts(), std::vector<std::string>{kTextSetupModeWarning});
     EXPECT_FALSE(page->ReadButton()->isEnabled());
     EXPECT_EQ(page->Progress(), nullptr);
@@ -153,7 +134,7 @@ TEST_F(DipsPageTest, CancelOfTheReadLeavesTheSignalNotTested) {
     page->List()->setCurrentRow(0);
     StartRecording();
     page->ReadButton()->click();
-    ASSERT_TRUE(WaitFor([this] { return page->Progress() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
     page->Progress()->reject();
     EXPECT_EQ(page->ItemState(0), SignalState::NotTested);
     EXPECT_EQ(h.record.EventLevel(kFirstEventSignal).count, 0);
