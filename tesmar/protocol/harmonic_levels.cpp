@@ -45,8 +45,18 @@ const char* HarmonicErrorKindCapitalised(double level) {
     return level < 1 ? "Абсолютной" : "Относительной";
 }
 
+bool HarmonicLevelPassed(const HarmonicLevelGroup& group) {
+    for (int i = 0; i < kHarmonicOrderCount; ++i) {
+        if (group.phases[0][i].used != 0 &&
+            !std::ranges::all_of(group.phases,
+                                 [i](const auto& phase) { return phase[i].Passed(); })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, ToleranceStyle style) {
-    bool allPassed = true;
     for (int i = 0; i < kHarmonicOrderCount; ++i) {
         if (group.phases[0][i].used == 0) {
             continue;
@@ -61,11 +71,10 @@ bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, Tolera
         html.AppendCell(10, 1, 1, "%s", ToleranceText(tolerance, style).c_str());
         for (const auto& phase : group.phases) {
             html.AppendCell(12, 1, 1, "%s", ResultCell(phase[i]).c_str());
-            allPassed = allPassed && phase[i].Passed();
         }
         html.EndRow();
     }
-    return allPassed;
+    return HarmonicLevelPassed(group);
 }
 
 }  // namespace tesmar

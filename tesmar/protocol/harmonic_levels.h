@@ -27,6 +27,9 @@ HarmonicLevelGroup GroupHarmonicLevel(const VerificationRecord& record, double l
 const char* HarmonicErrorKind(double level);
 const char* HarmonicErrorKindCapitalised(double level);
 
+// Whether every result of a level's table passed: each phase of every order that phase A matched.
+bool HarmonicLevelPassed(const HarmonicLevelGroup& group);
+
 // The data rows of a level table: one per order that phase A matched. Returns whether every
 // result in them passed.
 bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, ToleranceStyle style);

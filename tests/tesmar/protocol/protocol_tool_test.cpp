@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/tesmar/protocol/golden_files.h"
+#include "tests/tesmar/protocol/program_run.h"
 #include "tests/tesmar/protocol/temp_folder.h"
 
 namespace tesmar {
@@ -20,19 +19,10 @@ using testing::ReadBytes;
 
 class ProtocolTool : public ::testing::Test {
 protected:
-    struct Run {
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
+    using Run = testing::ProgramRun;
 
     Run Start(const std::string& arguments) {
-        const auto out = folder.path() / "out";
-        const auto err = folder.path() / "err";
-        const std::string command = std::string("'") + TESMAR_PROTOCOL_TOOL + "' " + arguments +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
+        return testing::RunProgram(TESMAR_PROTOCOL_TOOL, arguments, folder.path());
     }
 
     std::string Record(const std::string& name) const {

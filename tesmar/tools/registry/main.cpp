@@ -1,0 +1,149 @@
+// Writes the national registry's upload file of verification results from record files.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tesmar/protocol/registry/field_checks.h"
+#include "tesmar/protocol/registry/registry_batch.h"
+#include "tesmar/protocol/registry/registry_error.h"
+#include "tesmar/protocol/registry/upload_file.h"
+
+namespace {
+
+using namespace tesmar;
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kVersion = "tesmar-registry 1.0\n";
+
+constexpr const char* kUsage =
+    "usage: tesmar-registry --lab LAB.ini --output FILE.xml [--values VALUES.csv]\n"
+    "                       [--sticker NUMBER] [--pressure KPA] RECORD.json...\n";
+
+constexpr const char* kHelp =
+    "Writes the upload file of verification results for the national registry (import form\n"
+    "of 2022-12-21) from verification record files. Every file is checked against the\n"
+    "published schema before it is written, and written whole or not at all; nothing is\n"
+    "written when any record or value is refused.\n"
+    "\n"
+    "  --lab LAB.ini       the laboratory's settings: the recorder's type number and\n"
+    "                      modification, the cipher, the procedure, the metrologist, the owner,\n"
+    "                      the validity, the default pressure, the marks and the instruments\n"
+    "                      (see docs/registry.md)\n"
+    "  --output FILE.xml   the upload file; a batch over 4,900,000 bytes is split into\n"
+    "                      FILE-1.xml, FILE-2.xml ...\n"
+    "  --values FILE.csv   per-verification values by serial number, separated by ';':\n"
+    "                      columns serial, sticker, pressure\n"
+    "  --sticker NUMBER    the sticker number (11 digits) when one record is given\n"
+    "  --pressure KPA      atmospheric pressure in kPa (\"99,8\") for every record without one\n"
+    "                      in the values file, instead of the lab's default\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Prints the files written. Exit status: 0 written, 1 a record or value refused or a file\n"
+    "not written, 2 wrong command line.\n";
+
+struct Arguments {
+    std::filesystem::path lab;
+    std::filesystem::path output;
+    std::optional<std::filesystem::path> values;
+    RunValues run;
+    std::vector<std::filesystem::path> records;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// A value given on the command line and refused by its check is a wrong command line.
+template <typename Check>
+std::string Checked(const std::string& option, const std::string& value, Check check) {
+    try {
+        return check(option, value);
+    } catch (const RegistryError& e) {
+        throw UsageError{e.what()};
+    }
+}
+
+Arguments Parse(const std::vector<std::string>& args) {
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                throw UsageError{arg + " needs a value"};
+            }
+            return args[++i];
+        };
+        if (arg == "--lab") {
+            parsed.lab = value();
+        } else if (arg == "--output") {
+            parsed.output = value();
+        } else if (arg == "--values") {
+            parsed.values = value();
+        } else if (arg == "--sticker") {
+            parsed.run.sticker = Checked(arg, value(), StickerNumber);
+        } else if (arg == "--pressure") {
+            parsed.run.pressure = Checked(arg, value(), PressureText);
+        } else if (arg.starts_with("--")) {
+            throw UsageError{"unknown option \"" + arg + "\""};
+        } else {
+            parsed.records.emplace_back(arg);
+        }
+    }
+    if (parsed.lab.empty()) {
+        throw UsageError{"no lab settings given (--lab)"};
+    }
+    if (parsed.output.empty()) {
+        throw UsageError{"no upload file given (--output)"};
+    }
+    if (parsed.records.empty()) {
+        throw UsageError{"no record file given"};
+    }
+    if (parsed.run.sticker && parsed.records.size() != 1) {
+        throw UsageError{"--sticker is for a single record; give a batch's stickers in --values"};
+    }
+    return parsed;
+}
+
+int Run(const Arguments& args) {
+    std::vector<std::string> documents;
+    try {
+        const LabSettings lab = LoadLabSettings(args.lab);
+        const ValuesBySerial values =
+            args.values ? LoadVerificationValues(*args.values) : ValuesBySerial{};
+        documents = UploadDocuments(BatchResults(args.records, lab, values, args.run));
+    } catch (const RegistryError& e) {
+        throw RegistryError(std::string("nothing written:\n") + e.what());
+    }
+    for (const std::filesystem::path& file : WriteUploadFiles(documents, args.output)) {
+        std::cout << file.string() << "\n";
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "--version") {
+            std::cout << (arg == "--help" ? std::string(kUsage) + "\n" + kHelp : kVersion);
+            return EXIT_SUCCESS;
+        }
+    }
+    try {
+        return Run(Parse(args));
+    } catch (const UsageError& e) {
+        std::cerr << "tesmar-registry: " << e.message << "\n" << kUsage;
+        return kExitUsage;
+    } catch (const RegistryError& e) {
+        std::cerr << "tesmar-registry: " << e.what() << "\n";
+        return kExitRefused;
+    }
+}
