@@ -108,6 +108,10 @@ void CPage10::Run(Procedure& procedure, void (CPage10::*finished)(bool)) {
 }
 
 void CPage10::StartRecording() {
+    // A press while an exchange with the recorder is still going on is not a new request.
+    if (runner_.Running()) {
+        return;
+    }
     if (context_.record.simulator) {
         start_->setEnabled(false);
         return;
@@ -139,6 +143,9 @@ void CPage10::ReturnToSetupMode() {
 }
 
 void CPage10::ReadEvents() {
+    if (runner_.Running()) {
+        return;
+    }
     start_->setEnabled(true);
     read_->setEnabled(false);
     if (context_.record.simulator) {

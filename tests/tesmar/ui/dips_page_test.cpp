@@ -116,6 +116,14 @@ TEST_F(DipsPageTest, TheLastSignalKeepsTheSelection) {
     EXPECT_EQ(page->List()->currentRow(), 7);
 }
 
+TEST_F(DipsPageTest, ASecondPressWhileTheStartIsUnderWayIsIgnored) {
+    page->StartButton()->click();
+    page->StartButton()->click();  // the configuration is still being written
+    ASSERT_TRUE(WaitUntil([this] { return page->ReadButton()->isEnabled(); }));
+    EXPECT_EQ(h.recorder.WritesTo(kRegRecordingStart).size(), 1u);
+    EXPECT_TRUE(h.prompts.shown.empty());
+}
+
 TEST_F(DipsPageTest, CancelOfTheStartWaitTakesTheRecorderBackToSetupModeAfterAsking) {
     page->StartButton()->click();
     ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
