@@ -7,7 +7,7 @@
 namespace emu {
 namespace {
 
-using recorder_map::kEventReferenceVolts;
+using tesmar::kEventNominalVolts;
 
 constexpr double kEventSignalFrequency = 50;
 
@@ -21,7 +21,7 @@ ThreePhaseOutput OutputOfSignal(int signal) {
     ThreePhaseOutput out;
     if (signal >= tesmar::kVoltageSignalCount) {
         out.frequency = kEventSignalFrequency;
-        out.volts = {kEventReferenceVolts, kEventReferenceVolts, kEventReferenceVolts};
+        out.volts = {kEventNominalVolts, kEventNominalVolts, kEventNominalVolts};
         return out;
     }
     const tesmar::VoltageSignal& s = tesmar::kVoltageSignals[signal];
@@ -38,11 +38,11 @@ ThreePhaseOutput OutputOfSignal(int signal) {
 }
 
 VoltageEvent Dip(double depthPercent, double durationMs) {
-    return {VoltageEvent::Kind::Dip, kEventReferenceVolts * (1 - depthPercent / 100), durationMs};
+    return {VoltageEvent::Kind::Dip, kEventNominalVolts * (1 - depthPercent / 100), durationMs};
 }
 
 VoltageEvent Overvoltage(double factor, double durationMs) {
-    return {VoltageEvent::Kind::Overvoltage, kEventReferenceVolts * factor, durationMs};
+    return {VoltageEvent::Kind::Overvoltage, kEventNominalVolts * factor, durationMs};
 }
 
 std::optional<VoltageEvent> EventOfSignal(int signal) {

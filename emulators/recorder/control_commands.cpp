@@ -21,8 +21,8 @@ using Args = std::vector<std::string>;
 constexpr const char* kHelp =
     "ok commands: status | signal N (1-26) | error QUANTITY [A|B|C] [ORDER] VALUE | "
     "error clear | noise on|off | play [dip DEPTH MS | overvoltage FACTOR MS] | "
-    "autoplay on|off | clock [set YYYY-MM-DD HH:MM:SS | shift SECONDS | now] | logout | "
-    "fault silence|busy|checksum|address [N|Ts] | fault exception CODE [N|Ts] | "
+    "autoplay on|off | clock [set YYYY-MM-DD HH:MM:SS | shift SECONDS | now | start] | logout | "
+    "fault silence|busy|checksum|address|noise [N|Ts] | fault exception CODE [N|Ts] | "
     "fault drop [N|Ts] [BYTES] | fault clear | quit";
 
 ControlReply Ok(std::string text = {}) {
@@ -225,8 +225,8 @@ ControlReply Session::Error(const Args& args) {
     const bool perPhase = quantity == "voltage" || quantity == "harmonic";
     std::vector<int> phases = {0, 1, 2};
     std::vector<int> orders;
-    for (int n = recorder_map::kFirstHarmonicOrder;
-         n < recorder_map::kFirstHarmonicOrder + kHarmonicOrders; ++n) {
+    for (int n = tesmar::kFirstHarmonicOrder; n < tesmar::kFirstHarmonicOrder + kHarmonicOrders;
+         ++n) {
         orders.push_back(n);
     }
     for (std::size_t i = 1; i + 1 < args.size(); ++i) {
@@ -261,7 +261,7 @@ ControlReply Session::Error(const Args& args) {
          [&](MeasurementErrors& e) {
              for (int k : phases) {
                  for (int n : orders) {
-                     e.harmonic[k][n - recorder_map::kFirstHarmonicOrder] = *value;
+                     e.harmonic[k][n - tesmar::kFirstHarmonicOrder] = *value;
                  }
              }
          }},
@@ -327,6 +327,13 @@ ControlReply Session::Clock(const Args& args) {
         }
     } else if (what == "now" && args.size() == 1) {
         seconds = bench_.With([](Bench& b) { return SecondsSince2000(b.clock.Now()); });
+    } else if (what == "start" && args.size() == 1) {
+        // Spares a test the wait for a recording's start minute.
+        const RecorderStatus s = bench_.With([](Bench& b) { return b.recorder.Status(); });
+        if (!s.recording) {
+            return Refuse(ControlError::NoRecording);
+        }
+        seconds = s.recordingStart;
     }
     if (!seconds) {
         return Refuse(ControlError::BadTime);
@@ -348,6 +355,7 @@ ControlReply Session::FaultCommand(const Args& args) {
         {"silence", FaultKind::Silence},     {"busy", FaultKind::Busy},
         {"exception", FaultKind::Exception}, {"checksum", FaultKind::BadChecksum},
         {"drop", FaultKind::DropBytes},      {"address", FaultKind::ForeignAddress},
+        {"noise", FaultKind::Noise},
     };
     const auto it = kinds.find(kind);
     if (it == kinds.end()) {
@@ -412,9 +420,13 @@ std::string ControlErrorText(ControlError error) {
         case ControlError::BadOnOff:
             return "say on or off";
         case ControlError::BadTime:
-            return "expected: clock set YYYY-MM-DD HH:MM:SS | clock shift SECONDS | clock now";
+            return "expected: clock set YYYY-MM-DD HH:MM:SS | clock shift SECONDS | clock now | "
+                   "clock start";
         case ControlError::BadFault:
-            return "unknown fault (silence, busy, exception, checksum, drop, address, clear)";
+            return "unknown fault (silence, busy, exception, checksum, drop, address, noise, "
+                   "clear)";
+        case ControlError::NoRecording:
+            return "no recording has been started";
         case ControlError::BadExceptionCode:
             return "exception code must be 1-127";
     }

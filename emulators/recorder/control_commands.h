@@ -21,6 +21,7 @@ enum class ControlError {
     BadTime,
     BadFault,
     BadExceptionCode,
+    NoRecording,
 };
 
 std::string ControlErrorText(ControlError error);

@@ -85,7 +85,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
              if (v != "1" && v != "2") {
                  return false;
              }
-             o.recorder.model = v == "1" ? recorder_map::kModelVm713 : recorder_map::kModelVm714;
+             o.recorder.model =
+                 v == "1" ? tesmar::kRecorderModelVm713 : tesmar::kRecorderModelVm714;
              return true;
          }},
         {"--framing",

@@ -3,36 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
-#include "emulators/recorder/recorder_map.h"
+#include "tesmar/link/recorder_registers.h"
 
 namespace emu {
 namespace {
 
-using namespace recorder_map;
-
 // Values beyond 14 bits are held at the top instead of spilling into the kind bits.
 std::uint16_t FourteenBits(double units) {
     return static_cast<std::uint16_t>(
-        std::lround(std::clamp(units, 0.0, static_cast<double>(kEventValueMask))));
+        std::lround(std::clamp(units, 0.0, static_cast<double>(tesmar::kEventValueMask))));
 }
 
 }  // namespace
 
 void EventLog::Add(const VoltageEvent& event) {
     const std::uint16_t kind =
-        event.kind == VoltageEvent::Kind::Dip ? kEventDipBit : kEventOvervoltageBit;
-    words_.push_back(FourteenBits(event.durationMs / kEventTimeUnitMs));
-    words_.push_back(kind | FourteenBits(event.volts / kEventVoltUnit));
+        event.kind == VoltageEvent::Kind::Dip ? tesmar::kEventDipBit : tesmar::kEventOvervoltageBit;
+    words_.push_back(FourteenBits(event.durationMs / tesmar::kEventMillisecondsPerUnit));
+    words_.push_back(kind | FourteenBits(event.volts / tesmar::kEventVoltsPerUnit));
 }
 
 std::optional<std::vector<std::uint16_t>> EventLog::Block(std::uint32_t n) const {
     // Eight events fill the first 16 words; the rest of the block stays zero.
-    constexpr std::size_t kEventWords = 2 * kEventsPerBlock;
+    constexpr std::size_t kEventWords = 2 * tesmar::kEventsPerLogBlock;
     const std::size_t first = static_cast<std::size_t>(n) * kEventWords;
     if (first >= words_.size()) {
         return std::nullopt;
     }
-    std::vector<std::uint16_t> block(kEventLogWords, 0);
+    std::vector<std::uint16_t> block(tesmar::kEventLogBlockWords, 0);
     const std::size_t count = std::min(kEventWords, words_.size() - first);
     std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(first), count, block.begin());
     return block;

@@ -37,6 +37,8 @@ std::string FaultName(FaultKind kind) {
             return "drop";
         case FaultKind::ForeignAddress:
             return "address";
+        case FaultKind::Noise:
+            return "noise";
     }
     return "?";
 }
@@ -65,6 +67,21 @@ std::string FaultPlan::Describe(std::chrono::steady_clock::time_point now) const
     return text.empty() ? "none" : text;
 }
 
+namespace {
+
+// Line noise that looks like the start of a frame: a broken line in ASCII; in RTU an exception
+// start whose CRC takes the reply's first bytes, then the reply's own address and function
+// claiming a length that may run past the reply.
+std::vector<std::uint8_t> Noise(const std::vector<std::uint8_t>& frame,
+                                tesmar::FramingKind framing) {
+    if (framing == tesmar::FramingKind::Ascii) {
+        return {0x00, 0x7F, ':', '0', 'Z', '\r', '\n'};
+    }
+    return {0x00, 0xFF, 0x83, frame.front(), tesmar::kFunctionReadHoldingRegisters};
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> Spoil(const Fault& fault, std::vector<std::uint8_t> frame,
                                 tesmar::FramingKind framing) {
     if (frame.empty()) {
@@ -84,6 +101,11 @@ std::vector<std::uint8_t> Spoil(const Fault& fault, std::vector<std::uint8_t> fr
             frame.resize(frame.size() - std::min<std::size_t>(
                                             frame.size(), static_cast<std::size_t>(fault.bytes)));
             break;
+        case FaultKind::Noise: {
+            const auto noise = Noise(frame, framing);
+            frame.insert(frame.begin(), noise.begin(), noise.end());
+            break;
+        }
         default:
             break;
     }

@@ -19,6 +19,7 @@ enum class FaultKind {
     BadChecksum,     // the reply's LRC or CRC is wrong
     DropBytes,       // the reply is cut short: its last bytes are lost
     ForeignAddress,  // the reply comes from another Modbus address
+    Noise,           // stray bytes on the line before the reply, which is whole
 };
 
 struct Fault {

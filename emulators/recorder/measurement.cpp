@@ -4,6 +4,8 @@
 #include <complex>
 #include <numbers>
 
+#include "tesmar/measure/signal_programme.h"
+
 namespace emu {
 namespace {
 
@@ -59,7 +61,7 @@ Measured Measure(const ThreePhaseOutput& out, Scheme scheme) {
     }
     SetUnbalance(channel, m);
     for (int i = 0; i < kHarmonicOrders; ++i) {
-        const int order = recorder_map::kFirstHarmonicOrder + i;
+        const int order = tesmar::kFirstHarmonicOrder + i;
         const Phasors h = ChannelVoltages(HarmonicPhasors(out, order, out.harmonics[i]), scheme);
         for (int k = 0; k < kPhases; ++k) {
             m.harmonics[k][i] = m.volts[k] > 0 ? std::abs(h[k]) / m.volts[k] * 100 : 0;

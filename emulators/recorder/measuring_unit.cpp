@@ -39,13 +39,13 @@ Measured MeasuringUnit::Take(const ThreePhaseOutput& output, Scheme scheme) {
 }
 
 VoltageEvent MeasuringUnit::Take(const VoltageEvent& event) const {
-    using recorder_map::kEventReferenceVolts;
+    using tesmar::kEventNominalVolts;
     VoltageEvent seen = event;
     if (event.kind == VoltageEvent::Kind::Dip) {
         // A deeper dip leaves less residual voltage.
-        seen.volts -= errors_.dipDepth / 100 * kEventReferenceVolts;
+        seen.volts -= errors_.dipDepth / 100 * kEventNominalVolts;
     } else {
-        seen.volts += errors_.overvoltageFactor * kEventReferenceVolts;
+        seen.volts += errors_.overvoltageFactor * kEventNominalVolts;
     }
     seen.volts = std::max(0.0, seen.volts);
     seen.durationMs = std::max(0.0, seen.durationMs + errors_.durationMs);

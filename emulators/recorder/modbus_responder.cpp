@@ -26,13 +26,12 @@ ModbusResponder::ModbusResponder(Bench& bench, tesmar::FramingKind framing, std:
 
 std::vector<std::uint8_t> ModbusResponder::Receive(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out;
-    for (const std::uint8_t b : bytes) {
-        const auto event = framing_->Push(b);
-        if (!event || event->status != tesmar::FrameStatus::Complete ||
-            event->frame.address != address_ || event->frame.pdu.empty()) {
+    for (const auto& event : framing_->Push(bytes)) {
+        if (event.status != tesmar::FrameStatus::Complete || event.frame.address != address_ ||
+            event.frame.pdu.empty()) {
             continue;
         }
-        const auto reply = Reply(event->frame);
+        const auto reply = Reply(event.frame);
         out.insert(out.end(), reply.begin(), reply.end());
     }
     return out;

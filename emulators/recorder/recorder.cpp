@@ -6,8 +6,13 @@
 namespace emu {
 namespace {
 
-using namespace recorder_map;
 using Words = std::vector<std::uint16_t>;
+
+// The event configuration memory the recorder keeps, 0x1000..0x11FF of its block.
+constexpr std::uint16_t kEventConfigFirst = tesmar::kEventConfigurationOffsets[0];
+constexpr std::uint16_t kEventConfigWords = 0x200;
+// Event blocks n of the log are addressed below this.
+constexpr std::uint32_t kEventLogBlockLimit = 0x10000;
 
 constexpr std::uint16_t kMaxRegisters = tesmar::kMaxReadRegisters;
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -28,12 +33,12 @@ std::uint16_t Hundredths(double value) {
 }
 
 Words MainBlock(const Measured& m) {
-    Words w(kMainBlockWords, 0);
-    w[kMainFrequency] = Hundredths(m.frequency);
-    w[kMainK0u] = Hundredths(m.k0u);
-    w[kMainK2u] = Hundredths(m.k2u);
+    Words w(tesmar::kMainBlockCount, 0);
+    w[tesmar::kMainWordFrequency] = Hundredths(m.frequency);
+    w[tesmar::kMainWordK0u] = Hundredths(m.k0u);
+    w[tesmar::kMainWordK2u] = Hundredths(m.k2u);
     for (int k = 0; k < kPhases; ++k) {
-        w[kMainVoltageA + k] = Hundredths(m.volts[k]);
+        w[tesmar::kMainWordVoltageA + k] = Hundredths(m.volts[k]);
     }
     return w;
 }
@@ -60,16 +65,23 @@ Recorder::Recorder(const RecorderSettings& settings, const tesmar::Clock& clock,
       measuring_(measuring),
       clock_(clock),
       eventConfig_(kEventConfigWords, 0) {
-    for (std::uint16_t a = kProgrammeName; a < kProgrammeName + kProgrammeNameWords; ++a) {
-        stored_[a] = 0;
+    // The registers the wizard writes for the measurements and a recording, kept as written.
+    for (int i = 0; i < tesmar::kDipsProgrammeNameCount; ++i) {
+        stored_[static_cast<std::uint16_t>(tesmar::kRegDipsProgrammeName + i)] = 0;
     }
-    for (std::uint16_t a : {kNominalVoltage, kRecordingDay, kRecordingReserved, kScheme,
-                            kRecordingFlags, kStartMinute, std::uint16_t(kStartMinute + 1)}) {
-        stored_[a] = 0;
+    for (const int a : tesmar::kRegRecordingZeroWords) {
+        stored_[static_cast<std::uint16_t>(a)] = 0;
     }
-    for (std::uint16_t a = kRecordingTailFirst; a <= kRecordingTailLast; ++a) {
-        stored_[a] = 0;
+    for (const int a :
+         {tesmar::kRegNominalVoltage, tesmar::kRegClockDay, tesmar::kRegConnectionScheme}) {
+        stored_[static_cast<std::uint16_t>(a)] = 0;
     }
+    for (const int pair : tesmar::kRegRecordingZeroPairs) {
+        stored_[static_cast<std::uint16_t>(pair)] = 0;
+        stored_[static_cast<std::uint16_t>(pair + 1)] = 0;
+    }
+    stored_[tesmar::kRegRecordingStart] = 0;
+    stored_[tesmar::kRegRecordingStart + 1] = 0;
 }
 
 bool Recorder::Busy() const {
@@ -77,7 +89,8 @@ bool Recorder::Busy() const {
 }
 
 bool Recorder::RecordingRunning() const {
-    return mode_ == kModeOperating && recording_ && clock_.Seconds() >= recording_->start;
+    return mode_ == tesmar::kOperatingModeWork && recording_ &&
+           clock_.Seconds() >= recording_->start;
 }
 
 void Recorder::CatchUp() {
@@ -103,18 +116,18 @@ bool Recorder::Play(const VoltageEvent& event) {
 std::optional<std::uint16_t> Recorder::HoldingValue(std::uint16_t address) const {
     const auto clockBits = static_cast<std::uint32_t>(clock_.Seconds());
     switch (address) {
-        case kSerialHigh:
+        case tesmar::kRegSerialNumber:
             return static_cast<std::uint16_t>(settings_.serialNumber >> 16);
-        case kSerialHigh + 1:
+        case tesmar::kRegSerialNumber + 1:
             return static_cast<std::uint16_t>(settings_.serialNumber & 0xFFFF);
-        case kPasswordHigh:
-        case kPasswordHigh + 1:
-            return passwordAnswer_[address - kPasswordHigh];
-        case kMode:
+        case tesmar::kRegPassword:
+        case tesmar::kRegPassword + 1:
+            return passwordAnswer_[address - tesmar::kRegPassword];
+        case tesmar::kRegOperatingMode:
             return mode_;
-        case kClockHigh:
+        case tesmar::kRegClock:
             return static_cast<std::uint16_t>(clockBits >> 16);
-        case kClockHigh + 1:
+        case tesmar::kRegClock + 1:
             return static_cast<std::uint16_t>(clockBits & 0xFFFF);
         default:
             break;
@@ -158,17 +171,17 @@ std::uint8_t Recorder::CheckWrite(std::uint16_t first, const Words& values) cons
     }
     const std::uint32_t end = std::uint32_t{first} + values.size();
     // The clock is set as a whole; half a time would be a wrong time.
-    if (Overlaps(first, values.size(), kClockHigh, 2) &&
-        !Within(kClockHigh, 2, first, values.size())) {
+    if (Overlaps(first, values.size(), tesmar::kRegClock, 2) &&
+        !Within(tesmar::kRegClock, 2, first, values.size())) {
         return exception_code::kIllegalAddress;
     }
     for (std::uint32_t a = first; a < end; ++a) {
         const std::uint16_t v = values[a - first];
-        if (a == kMode) {
-            if (v != (mode_ + 1) % kModeCount) {
+        if (a == tesmar::kRegOperatingMode) {
+            if (v != (mode_ + 1) % tesmar::kOperatingModeCount) {
                 return exception_code::kIllegalValue;
             }
-        } else if (a != kClockHigh && a != kClockHigh + 1 && !stored_.contains(a)) {
+        } else if (a != tesmar::kRegClock && a != tesmar::kRegClock + 1 && !stored_.contains(a)) {
             return exception_code::kIllegalAddress;
         }
     }
@@ -177,7 +190,7 @@ std::uint8_t Recorder::CheckWrite(std::uint16_t first, const Words& values) cons
 
 void Recorder::ChangeMode(std::uint16_t mode) {
     mode_ = mode;
-    if (mode_ != kModeOperating) {
+    if (mode_ != tesmar::kOperatingModeWork) {
         // Stopping a recording and clearing it takes the recorder a while. Starting one does
         // not: the wizard reads the mode back at once after starting and must see 1.
         busyUntil_ = monotonic_.Monotonic() + settings_.busyAfterModeChange;
@@ -186,7 +199,8 @@ void Recorder::ChangeMode(std::uint16_t mode) {
     }
     // A new recording forgets the previous one's events.
     log_.Clear();
-    recording_ = Recording{stored_[kRecordingDay] * kSecondsPerDay + stored_[kStartMinute] * 60};
+    recording_ = Recording{stored_[tesmar::kRegClockDay] * kSecondsPerDay +
+                           stored_[tesmar::kRegRecordingStart] * 60};
 }
 
 void Recorder::WritePassword(const Words& values) {
@@ -195,7 +209,7 @@ void Recorder::WritePassword(const Words& values) {
     if (loggedIn_) {
         passwordAnswer_ = {values[0], values[1]};
     } else {
-        passwordAnswer_ = {kPasswordRejected, kPasswordRejected};
+        passwordAnswer_ = {tesmar::kPasswordRejectedWord, tesmar::kPasswordRejectedWord};
     }
 }
 
@@ -213,8 +227,8 @@ Answer Recorder::WriteRead(std::uint16_t writeFirst, const Words& values, std::u
     if (const Answer check = ReadHoldingNow(readFirst, readCount); check.IsRefusal()) {
         return check;
     }
-    if (Overlaps(writeFirst, values.size(), kPasswordHigh, 2)) {
-        if (writeFirst != kPasswordHigh || values.size() != 2) {
+    if (Overlaps(writeFirst, values.size(), tesmar::kRegPassword, 2)) {
+        if (writeFirst != tesmar::kRegPassword || values.size() != 2) {
             return Answer::Refused(exception_code::kIllegalAddress);
         }
         WritePassword(values);
@@ -224,11 +238,11 @@ Answer Recorder::WriteRead(std::uint16_t writeFirst, const Words& values, std::u
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             const auto a = static_cast<std::uint16_t>(writeFirst + i);
-            if (a == kClockHigh) {
+            if (a == tesmar::kRegClock) {
                 const std::uint32_t bits = (std::uint32_t{values[i]} << 16) | values[i + 1];
                 clock_.Set(static_cast<std::int32_t>(bits));
                 ++i;
-            } else if (a == kMode) {
+            } else if (a == tesmar::kRegOperatingMode) {
                 ChangeMode(values[i]);
             } else {
                 stored_[a] = values[i];
@@ -243,7 +257,7 @@ Identification Recorder::Identify() {
     if (Busy()) {
         return {exception_code::kBusy, {}};
     }
-    return {0, {kDeviceFamily, settings_.model, 0, 0, 0, 0, settings_.serialNumber}};
+    return {0, {tesmar::kRecorderFamily, settings_.model, 0, 0, 0, 0, settings_.serialNumber}};
 }
 
 Answer Recorder::ReadMeasured(std::uint16_t first, std::uint16_t count) {
@@ -254,15 +268,18 @@ Answer Recorder::ReadMeasured(std::uint16_t first, std::uint16_t count) {
     if (count == 0 || count > kMaxRegisters) {
         return Answer::Refused(exception_code::kIllegalValue);
     }
-    const Scheme scheme = stored_[kScheme] == kSchemeTriangle ? Scheme::Triangle : Scheme::Star;
-    if (Within(first, count, kMainBlock, kMainBlockWords)) {
+    const Scheme scheme = stored_[tesmar::kRegConnectionScheme] == tesmar::kConnectionSchemeTriangle
+                              ? Scheme::Triangle
+                              : Scheme::Star;
+    if (Within(first, count, tesmar::kRegMainBlock, tesmar::kMainBlockCount)) {
         const Measured m = measuring_.Take(calibrator_.Output(), scheme);
-        return Slice(MainBlock(m), first - kMainBlock, count);
+        return Slice(MainBlock(m), first - tesmar::kRegMainBlock, count);
     }
     for (int k = 0; k < kPhases; ++k) {
-        if (Within(first, count, kHarmonicBlocks[k], kHarmonicOrders)) {
+        if (Within(first, count, tesmar::kRegHarmonicsPhases[k], kHarmonicOrders)) {
             const Measured m = measuring_.Take(calibrator_.Output(), scheme);
-            return Slice(HarmonicBlock(m.harmonics[k]), first - kHarmonicBlocks[k], count);
+            return Slice(HarmonicBlock(m.harmonics[k]), first - tesmar::kRegHarmonicsPhases[k],
+                         count);
         }
     }
     return Answer::Refused(exception_code::kIllegalAddress);
@@ -279,7 +296,7 @@ Answer Recorder::WriteBlock(std::uint32_t block, std::uint16_t offset, const Wor
     if (values.empty()) {
         return Answer::Refused(exception_code::kIllegalValue);
     }
-    if (block != kEventConfigBlock ||
+    if (block != tesmar::kBlockEventConfiguration ||
         !Within(offset, values.size(), kEventConfigFirst, kEventConfigWords)) {
         return Answer::Refused(exception_code::kIllegalAddress);
     }
@@ -295,18 +312,21 @@ Answer Recorder::ReadBlock(std::uint32_t block, std::uint16_t offset, std::uint1
     if (count == 0 || count > kMaxRegisters) {
         return Answer::Refused(exception_code::kIllegalValue);
     }
-    if (block == kEventConfigBlock && Within(offset, count, kEventConfigFirst, kEventConfigWords)) {
+    if (block == tesmar::kBlockEventConfiguration &&
+        Within(offset, count, kEventConfigFirst, kEventConfigWords)) {
         return Slice(eventConfig_, offset - kEventConfigFirst, count);
     }
-    const bool eventBlock = block >= kEventLogBlock && block - kEventLogBlock < kEventLogBlockLimit;
-    if (!eventBlock || !Within(offset, count, kEventLogOffset, kEventLogWords)) {
+    const bool eventBlock = block >= tesmar::kBlockEventLogFirst &&
+                            block - tesmar::kBlockEventLogFirst < kEventLogBlockLimit;
+    if (!eventBlock ||
+        !Within(offset, count, tesmar::kEventLogOffset, tesmar::kEventLogBlockWords)) {
         return Answer::Refused(exception_code::kIllegalAddress);
     }
-    const auto words = log_.Block(block - kEventLogBlock);
+    const auto words = log_.Block(block - tesmar::kBlockEventLogFirst);
     if (!words) {
         return Answer::Refused(exception_code::kNoMoreData);
     }
-    return Slice(*words, offset - kEventLogOffset, count);
+    return Slice(*words, offset - tesmar::kEventLogOffset, count);
 }
 
 RecorderStatus Recorder::Status() const {
@@ -315,7 +335,7 @@ RecorderStatus Recorder::Status() const {
     s.loggedIn = loggedIn_;
     s.busy = Busy();
     s.clockSeconds = clock_.Seconds();
-    s.recording = mode_ == kModeOperating && recording_.has_value();
+    s.recording = mode_ == tesmar::kOperatingModeWork && recording_.has_value();
     s.recordingStart = recording_ ? recording_->start : 0;
     s.events = log_.Size();
     return s;

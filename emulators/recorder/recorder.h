@@ -12,8 +12,8 @@
 #include "emulators/recorder/event_log.h"
 #include "emulators/recorder/measuring_unit.h"
 #include "emulators/recorder/recorder_clock.h"
-#include "emulators/recorder/recorder_map.h"
 #include "tesmar/core/clock.h"
+#include "tesmar/link/recorder_registers.h"
 
 namespace emu {
 
@@ -21,7 +21,7 @@ namespace emu {
 struct RecorderSettings {
     std::uint32_t serialNumber = 1;
     std::uint32_t password = 0;  // high 16 bits: digits 1-4, low 16 bits: digits 5-8
-    std::uint32_t model = recorder_map::kModelVm714;
+    std::uint32_t model = tesmar::kRecorderModelVm714;
     std::chrono::milliseconds busyAfterModeChange{200};  // after every change but 0 -> 1
 };
 
@@ -96,7 +96,7 @@ private:
     EventLog log_;
     std::array<std::uint16_t, 2> passwordAnswer_{};
     bool loggedIn_ = false;
-    std::uint16_t mode_ = recorder_map::kModeSetup;
+    std::uint16_t mode_ = tesmar::kOperatingModeSetup;
     std::chrono::steady_clock::time_point busyUntil_{};
     std::optional<Recording> recording_;
     bool autoPlay_ = true;

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "emulators/recorder/recorder_map.h"
+#include "tesmar/link/recorder_registers.h"
 
 namespace emu {
 
 inline constexpr int kPhases = 3;
-inline constexpr int kHarmonicOrders = recorder_map::kHarmonicBlockWords;
+inline constexpr int kHarmonicOrders = tesmar::kHarmonicCount;
 using HarmonicFactors = std::array<double, kHarmonicOrders>;  // orders 2..40, % of fundamental
 
 // What the calibrator puts on the recorder's inputs: three fundamental phasors (phase

@@ -32,17 +32,17 @@ ConsoleSession::ConsoleSession(const CliOptions& options, std::ostream& out, std
 int ConsoleSession::Run() {
     if (options_.addressText) {
         if (const auto problem = AddressProblem(AddressFromText(*options_.addressText))) {
-            ShowMessage(MakeMessage(*problem));
+            ShowMessage(MakeMessage(*problem), {});
             return kCliBadInput;
         }
     }
     const PortEntry port = PortFromText(options_.port);
     flow_.ChoosePort(port);
-    if (!port_.IsOpen()) {
-        err_ << ToText(port_.LastError()) << "\n";
+    if (!port_.Line().IsOpen()) {
+        err_ << Describe(port_.Line().LastError(), port_.Line().LastSystemError()) << "\n";
         return kCliBadInput;
     }
-    if (port_.ParityOrSizeNotKept()) {
+    if (port_.Line().ParityOrSizeNotKept()) {
         err_ << "warning: the line keeps 8 bits without parity\n";
     }
     out_ << kSwitchOffAndOn << std::endl;
@@ -76,8 +76,12 @@ void ConsoleSession::SetProgress(int percent) {
     }
 }
 
-void ConsoleSession::ShowMessage(const Message& message) {
+void ConsoleSession::ShowMessage(const Message& message, std::function<void()> answered) {
+    // A console line needs no answer.
     (message.icon == MessageIcon::Stop ? err_ : out_) << message.text << std::endl;
+    if (answered) {
+        answered();
+    }
     switch (message.id) {
         case MessageId::NotVm714:
             Finish(kCliNotVm714);

@@ -27,7 +27,7 @@ public:
     void SetProgress(int percent) override;
     void ShowPortPanel() override {}
     void ShowSettings(const SettingsValues& /*values*/) override {}
-    void ShowMessage(const Message& message) override;
+    void ShowMessage(const Message& message, std::function<void()> answered) override;
     void SettingsRead(const SettingsValues& values) override;
 
 private:
@@ -42,7 +42,7 @@ private:
     std::ostream& err_;
     ManualTickSource linkTicks_;
     LoaderPort port_{linkTicks_};
-    ConfigFlow flow_{port_, port_, *this};
+    ConfigFlow flow_{port_.Link(), port_, *this};
     Phase phase_ = Phase::Reading;
     int exitCode_ = kCliOk;
     int progress_ = -1;

@@ -20,6 +20,11 @@ enum Tag : int {
 
 constexpr std::uint8_t kVm714VersionCharacter = '2';
 
+// One settings byte as the buffer a byte command reads into or writes from.
+std::span<std::uint8_t> Buffer(std::uint8_t& cell) {
+    return {&cell, 1};
+}
+
 std::uint8_t IndexOrNone(int index) {
     return index < 0 || index > 254 ? kNoSelection : static_cast<std::uint8_t>(index);
 }
@@ -46,46 +51,47 @@ void ConfigFlow::Step() {
                 break;
             }
             if (state.version[2] == kVm714VersionCharacter) {
-                link_.Request(CommandType::ReadByte, kSpeedCell, &values_.speedIndex,
+                link_.Request(CommandType::ReadByte, kSpeedCell, Buffer(values_.speedIndex),
                               kReadFrameMode);
-            } else if (!messageGuard_) {
+            } else if (!notVm714Open_) {
                 // The link stays on this tag, so the box returns after each answer for as long
                 // as the device is connected.
-                messageGuard_ = true;
-                Say(MessageId::NotVm714);
-                messageGuard_ = false;
+                notVm714Open_ = true;
+                view_.ShowMessage(MakeMessage(MessageId::NotVm714),
+                                  [this] { notVm714Open_ = false; });
             }
             break;
         case kReadFrameMode:
             view_.SetProgress(60);
-            link_.Request(CommandType::ReadByte, kFrameModeCell, &values_.frameModeIndex,
+            link_.Request(CommandType::ReadByte, kFrameModeCell, Buffer(values_.frameModeIndex),
                           kReadAddress);
             break;
         case kReadAddress:
             view_.SetProgress(80);
-            link_.Request(CommandType::ReadByte, kModbusAddressCell, &values_.modbusAddress,
+            link_.Request(CommandType::ReadByte, kModbusAddressCell, Buffer(values_.modbusAddress),
                           kShowValues);
             break;
         case kShowValues:
             view_.SetProgress(100);
-            link_.Request(CommandType::Ping, 0, nullptr, kNothingToDo);
+            link_.Request(CommandType::Ping, 0, {}, kNothingToDo);
             ShowSettings();
             view_.SettingsRead(values_);
             break;
         case kWriteSpeed:
-            link_.Request(CommandType::WriteByte, kSpeedCell, &values_.speedIndex, kWriteFrameMode);
+            link_.Request(CommandType::WriteByte, kSpeedCell, Buffer(values_.speedIndex),
+                          kWriteFrameMode);
             break;
         case kWriteFrameMode:
-            link_.Request(CommandType::WriteByte, kFrameModeCell, &values_.frameModeIndex,
+            link_.Request(CommandType::WriteByte, kFrameModeCell, Buffer(values_.frameModeIndex),
                           kWriteAddress);
             break;
         case kWriteAddress:
-            link_.Request(CommandType::WriteByte, kModbusAddressCell, &values_.modbusAddress,
+            link_.Request(CommandType::WriteByte, kModbusAddressCell, Buffer(values_.modbusAddress),
                           kReportWritten);
             break;
         case kReportWritten:
             // Back to the model check: the three cells are read again at once.
-            link_.Request(CommandType::Ping, 0, nullptr, kCheckModel);
+            link_.Request(CommandType::Ping, 0, {}, kCheckModel);
             Say(MessageId::DataWritten);
             break;
         default:
@@ -95,7 +101,7 @@ void ConfigFlow::Step() {
 
 void ConfigFlow::ChoosePort(const PortEntry& port) {
     if (!connector_.Connect(port.devicePath)) {
-        view_.ShowMessage(MakeMessage(MessageId::PortUnavailable, port.name));
+        view_.ShowMessage(MakeMessage(MessageId::PortUnavailable, port.name), {});
     }
 }
 
@@ -112,7 +118,7 @@ bool ConfigFlow::Write(int speedIndex, int frameModeIndex, std::string_view addr
     }
     values_ = {IndexOrNone(speedIndex), IndexOrNone(frameModeIndex),
                static_cast<std::uint8_t>(address)};
-    return link_.Request(CommandType::Ping, 0, nullptr, kWriteSpeed);
+    return link_.Request(CommandType::Ping, 0, {}, kWriteSpeed);
 }
 
 void ConfigFlow::ShowPortPanel() {
@@ -130,7 +136,7 @@ void ConfigFlow::ShowSettings() {
 }
 
 void ConfigFlow::Say(MessageId id) {
-    view_.ShowMessage(MakeMessage(id));
+    view_.ShowMessage(MakeMessage(id), {});
 }
 
 }  // namespace linkset

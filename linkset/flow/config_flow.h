@@ -35,7 +35,7 @@ private:
     // Also the buffers the link reads into and writes from.
     SettingsValues values_;
     // Keeps a second "not a ВМ7.14" box away while one is open.
-    bool messageGuard_ = false;
+    bool notVm714Open_ = false;
     bool portPanelShown_ = false;
 };
 

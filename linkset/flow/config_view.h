@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "linkset/flow/messages.h"
 #include "linkset/flow/settings_cells.h"
 
@@ -12,8 +14,9 @@ public:
     virtual void SetProgress(int percent) = 0;
     virtual void ShowPortPanel() = 0;
     virtual void ShowSettings(const SettingsValues& values) = 0;
-    // Returns when the operator has answered.
-    virtual void ShowMessage(const Message& message) = 0;
+    // Shows the message and returns at once, so the steps go on while it is open; `answered`,
+    // when given, runs once the operator has closed it.
+    virtual void ShowMessage(const Message& message, std::function<void()> answered) = 0;
     // Every completed reading of the three cells, also those the settings panel does not show.
     virtual void SettingsRead(const SettingsValues& /*values*/) {}
 };

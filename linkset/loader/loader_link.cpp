@@ -27,14 +27,22 @@ constexpr std::uint16_t kLastDataPosition = kFirstDataPosition + loader::kBlockS
 // Byte commands: the letter, two address bytes, then the data byte.
 constexpr std::uint16_t kByteDataPosition = 3;
 
-bool NeedsData(CommandType type) {
-    return type == CommandType::WriteBlock || type == CommandType::ReadBlock ||
-           type == CommandType::WriteByte || type == CommandType::ReadByte;
+std::size_t DataSize(CommandType type) {
+    switch (type) {
+        case CommandType::WriteBlock:
+        case CommandType::ReadBlock:
+            return loader::kBlockSize;
+        case CommandType::WriteByte:
+        case CommandType::ReadByte:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
 
-LoaderLink::LoaderLink(TickSource& ticks) : ticks_(ticks) {
+LoaderLink::LoaderLink(TickSource& ticks, ByteWriter& line) : ticks_(ticks), line_(line) {
     SetMode(LinkMode::Idle);
     ticks_.Start(std::chrono::milliseconds(loader::kTickMilliseconds), [this] { OnTick(); });
 }
@@ -56,12 +64,13 @@ void LoaderLink::Stop() {
     SetMode(LinkMode::Idle);
 }
 
-bool LoaderLink::Request(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag) {
+bool LoaderLink::Request(CommandType type, std::uint16_t argument, std::span<std::uint8_t> data,
+                         int tag) {
     std::lock_guard lock(busy_);
     if (mode_ != LinkMode::Connected || !done_) {
         return false;
     }
-    if (data == nullptr && NeedsData(type)) {
+    if (data.size() < DataSize(type)) {
         return false;
     }
     if (type == CommandType::WriteBlock) {
@@ -142,12 +151,9 @@ void LoaderLink::OnByteReceived(std::uint8_t byte) {
     }
 }
 
-void LoaderLink::SendByte(std::uint8_t /*byte*/) {
+void LoaderLink::SendByte(std::uint8_t byte) {
     ++sentCount_;
-}
-
-void LoaderLink::OnCommandDone() {
-    done_ = true;
+    line_.Write(std::span(&byte, 1));
 }
 
 void LoaderLink::SetMode(LinkMode mode) {
@@ -156,14 +162,14 @@ void LoaderLink::SetMode(LinkMode mode) {
         identified_ = false;
     }
     lastBlock_ = loader::kNoBlock;
-    StartCommand(CommandType::Ping, 0, nullptr, 0);
-    OnCommandDone();
+    StartCommand(CommandType::Ping, 0, {}, 0);
+    Finish();
     sendingFinished_ = true;
     acknowledged_ = true;
 }
 
-void LoaderLink::StartCommand(CommandType type, std::uint16_t argument, std::uint8_t* data,
-                              int tag) {
+void LoaderLink::StartCommand(CommandType type, std::uint16_t argument,
+                              std::span<std::uint8_t> data, int tag) {
     done_ = false;
     type_ = type;
     argument_ = argument;
@@ -189,7 +195,7 @@ void LoaderLink::Synchronise(std::uint8_t byte) {
     }
     if (receivedCount_ >= loader::kSyncIgnoredBytes + loader::kConnectAnswers - 1) {
         SetMode(LinkMode::Connected);
-        StartCommand(CommandType::Identify, 0, nullptr, 0);
+        StartCommand(CommandType::Identify, 0, {}, 0);
     }
 }
 
@@ -243,7 +249,7 @@ void LoaderLink::ReceiveStep(std::uint8_t byte) {
                 Acknowledge();
             }
             if (received == kByteDataPosition) {
-                *data_ = byte;
+                data_[0] = byte;
                 Finish();
             }
             break;
@@ -359,7 +365,7 @@ void LoaderLink::SendStep() {
             } else if (sent == 2) {
                 SendByte(static_cast<std::uint8_t>(argument_ & 0xFF));
             } else {
-                SendByte(write ? *data_ : loader::kPing);
+                SendByte(write ? data_[0] : loader::kPing);
             }
             sendingFinished_ = sent == kByteDataPosition;
             break;

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 #include "linkset/loader/tick_source.h"
+#include "linkset/serial/byte_stream.h"
 
 namespace linkset {
 
@@ -31,32 +33,31 @@ struct LinkState {
 };
 
 // The loader's one-byte-for-one-byte exchange: driven by received bytes (reader thread) and by a
-// 50 ms tick (user-interface thread), which exclude each other.
-class LoaderLink {
+// 50 ms tick (user-interface thread), which exclude each other. Its bytes go out through `line`.
+class LoaderLink : public ByteListener {
 public:
-    explicit LoaderLink(TickSource& ticks);
-    virtual ~LoaderLink();
+    LoaderLink(TickSource& ticks, ByteWriter& line);
+    ~LoaderLink() override;
     LoaderLink(const LoaderLink&) = delete;
     LoaderLink& operator=(const LoaderLink&) = delete;
 
     void Start();
     void Stop();
-    // Refused unless connected with no command running. `data` (1 byte for the byte commands,
-    // 256 for the block commands; a missing buffer is refused) must outlive the command.
-    bool Request(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag);
+    // Refused unless connected with no command running. `data` holds 1 byte for the byte
+    // commands and 256 for the block commands (a shorter one is refused); the engine reads and
+    // writes it until the command has finished.
+    bool Request(CommandType type, std::uint16_t argument, std::span<std::uint8_t> data, int tag);
     LinkState State() const;
 
     // The engine: one received byte, answered at once.
-    virtual void OnByteReceived(std::uint8_t byte);
+    void OnByteReceived(std::uint8_t byte) override;
     void OnTick();
 
-protected:
-    virtual void SendByte(std::uint8_t byte);
-    virtual void OnCommandDone();
-
 private:
+    void SendByte(std::uint8_t byte);
     void SetMode(LinkMode mode);
-    void StartCommand(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag);
+    void StartCommand(CommandType type, std::uint16_t argument, std::span<std::uint8_t> data,
+                      int tag);
     void SendPollCharacter();
     void Synchronise(std::uint8_t byte);
     void ReceiveStep(std::uint8_t byte);
@@ -66,9 +67,10 @@ private:
     void SendBlockWriteByte();
     std::uint8_t BlockAddressByte(int which) const;
     void Acknowledge() { acknowledged_ = true; }
-    void Finish() { OnCommandDone(); }
+    void Finish() { done_ = true; }
 
     TickSource& ticks_;
+    ByteWriter& line_;
     // The busy flag: the tick only tries it, everything else waits for it.
     mutable std::mutex busy_;
 
@@ -77,7 +79,7 @@ private:
     bool done_ = true;
     CommandType type_ = CommandType::Ping;
     std::uint16_t argument_ = 0;
-    std::uint8_t* data_ = nullptr;
+    std::span<std::uint8_t> data_;
     bool identified_ = false;
     std::array<std::uint8_t, 4> version_{};
     std::uint16_t blockCount_ = 0;

@@ -5,19 +5,14 @@
 namespace linkset {
 
 bool LoaderPort::Connect(const std::string& devicePath) {
-    const bool opened =
-        Open(devicePath, loader::kBaudRate, loader::kParity, loader::kDataBits, loader::kStopBits);
+    const bool opened = line_.Open(devicePath, loader::kBaudRate, loader::kParity,
+                                   loader::kDataBits, loader::kStopBits);
     if (opened) {
-        Start();
+        link_.Start();
     } else {
-        Stop();
+        link_.Stop();
     }
     return opened;
-}
-
-void LoaderPort::SendByte(std::uint8_t byte) {
-    LoaderLink::SendByte(byte);
-    Write(&byte, 1);
 }
 
 }  // namespace linkset

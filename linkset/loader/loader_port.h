@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "linkset/loader/loader_link.h"
@@ -9,21 +8,25 @@
 
 namespace linkset {
 
-// The link on a serial line: received bytes go to the engine, sent bytes to the line.
-class LoaderPort : public SerialPort, public LoaderLink, public PortConnector {
+// The link on a serial line: the line hands received bytes to the link, the link sends through
+// the line.
+class LoaderPort : public PortConnector {
 public:
-    explicit LoaderPort(TickSource& ticks) : LoaderLink(ticks) {}
+    explicit LoaderPort(TickSource& ticks) : line_(&link_), link_(ticks, line_) {}
     // The reader thread ends before the link stops and its tick goes away.
-    ~LoaderPort() override { Close(); }
+    ~LoaderPort() override { line_.Close(); }
 
     // Closes the line in use, opens this one at the loader's line parameters and starts the
     // link, or stops it when the line cannot be opened.
     bool Connect(const std::string& devicePath) override;
 
-    void OnByteReceived(std::uint8_t byte) override { LoaderLink::OnByteReceived(byte); }
+    LoaderLink& Link() { return link_; }
+    const SerialPort& Line() const { return line_; }
 
-protected:
-    void SendByte(std::uint8_t byte) override;
+private:
+    // Declared first: the link sends through it, and it is closed before the link goes.
+    SerialPort line_;
+    LoaderLink link_;
 };
 
 }  // namespace linkset

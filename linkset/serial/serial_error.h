@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace linkset {
@@ -15,5 +16,12 @@ enum class SerialError {
 };
 
 std::string_view ToText(SerialError error);
+
+// The system's reason in the operator's language; the number itself is added for the log
+// ("нет доступа (errno 13)"). 0 gives an empty text.
+std::string SystemErrorText(int systemError);
+
+// The failure as the operator reads it: what failed, then the system's reason if there is one.
+std::string Describe(SerialError error, int systemError);
 
 }  // namespace linkset

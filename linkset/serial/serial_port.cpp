@@ -52,20 +52,21 @@ bool SerialPort::Open(const std::string& devicePath, std::uint32_t baudRate, std
 
 bool SerialPort::OpenChecked(const std::string& devicePath, const LineSettings& settings) {
     lastError_ = SerialError::None;
+    lastSystemError_ = 0;
     parityOrSizeNotKept_ = false;
     fd_ = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        return Fail(SerialError::CannotOpen);
+        return Fail(SerialError::CannotOpen, errno);
     }
     // No sharing: a line already held by another program is refused.
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        return Fail(SerialError::InUse);
+        return Fail(SerialError::InUse, EBUSY);
     }
     ioctl(fd_, TIOCEXCL);
     tcflush(fd_, TCIOFLUSH);
     switch (ApplyLineSettings(fd_, settings)) {
         case ApplyResult::Refused:
-            return Fail(SerialError::CannotConfigure);
+            return Fail(SerialError::CannotConfigure, errno);
         case ApplyResult::AppliedWithoutParityOrSize:
             parityOrSizeNotKept_ = true;
             break;
@@ -74,7 +75,7 @@ bool SerialPort::OpenChecked(const std::string& devicePath, const LineSettings& 
     }
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
-        return Fail(SerialError::CannotStartReader);
+        return Fail(SerialError::CannotStartReader, errno);
     }
     running_ = true;
     try {
@@ -86,9 +87,10 @@ bool SerialPort::OpenChecked(const std::string& devicePath, const LineSettings& 
     return true;
 }
 
-bool SerialPort::Fail(SerialError error) {
+bool SerialPort::Fail(SerialError error, int systemError) {
     Close();
     lastError_ = error;
+    lastSystemError_ = systemError;
     return false;
 }
 
@@ -113,15 +115,16 @@ void SerialPort::Close() {
     running_ = false;
 }
 
-std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) {
+std::size_t SerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) {
         return 0;
     }
+    const std::size_t count = bytes.size();
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(kWriteMillisecondsPerByte * count);
     std::size_t written = 0;
     while (written < count) {
-        const ssize_t n = ::write(fd_, bytes + written, count - written);
+        const ssize_t n = ::write(fd_, bytes.data() + written, count - written);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
@@ -141,8 +144,6 @@ std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) {
     }
     return written;
 }
-
-void SerialPort::OnByteReceived(std::uint8_t /*byte*/) {}
 
 void SerialPort::ReadLoop() {
     // Whatever arrived between two wake-ups is handed over byte by byte, in order; the stop
@@ -173,8 +174,8 @@ void SerialPort::ReadLoop() {
             }
             continue;
         }
-        for (ssize_t i = 0; i < n && running_; ++i) {
-            OnByteReceived(buffer[static_cast<std::size_t>(i)]);
+        for (ssize_t i = 0; i < n && running_ && listener_; ++i) {
+            listener_->OnByteReceived(buffer[static_cast<std::size_t>(i)]);
         }
     }
 }

@@ -1,10 +1,13 @@
 #include "linkset/ui/config_dialog.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "linkset/ui/dialog_units.h"
 #include "linkset/ui/message_boxes.h"
@@ -34,18 +37,15 @@ ConfigDialog::ConfigDialog(Seams seams, QWidget* parent)
       stepTicks_(seams.stepTicks),
       messages_(seams.messages),
       ports_(std::move(seams.ports)),
-      port_(seams.linkTicks),
-      flow_(port_, port_, *this) {
+      flow_(seams.link, seams.connector, *this) {
     setWindowTitle(QString::fromUtf8(kProgramName.data(), kProgramName.size()));
     setFont(DialogFont());
     const DialogUnits units(font());
-    setFixedSize(units.Rect(0, 0, 246, 121).size());
 
     heading_ = new QLabel(
         QString::fromUtf8("Настройка параметров СОМ-порта\nи адреса ModBus\nприбора ВМ7.14"), this);
     heading_->setObjectName("heading");
     heading_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    heading_->setGeometry(units.Rect(7, 7, 232, 28));
     headingFont_ = HeadingFont(font());
     heading_->setFont(headingFont_);
 
@@ -53,10 +53,25 @@ ConfigDialog::ConfigDialog(Seams seams, QWidget* parent)
     portPanel_->setObjectName("portPanel");
     settingsPanel_ = new SettingsPanel(units, this);
     settingsPanel_->setObjectName("settingsPanel");
+    // The two panels share one place; the hidden one keeps its room, so the window never
+    // changes size when they swap.
+    auto* panels = new QGridLayout;
     for (QFrame* panel : {static_cast<QFrame*>(portPanel_), static_cast<QFrame*>(settingsPanel_)}) {
-        panel->setGeometry(units.Rect(7, 38, 232, 73));
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
         panel->hide();
+        panels->addWidget(panel, 0, 0);
     }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(10));
+    layout->setSpacing(units.Y(3));
+    layout->addWidget(heading_);
+    layout->addLayout(panels, 1);
+    // The template's size, or more where this desktop's font needs it.
+    setMinimumSize(units.Size(246, 121));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(portPanel_->PortList(), &QComboBox::activated, this, &ConfigDialog::OnPortChosen);
     connect(settingsPanel_->WriteButton(), &QPushButton::clicked, this,
@@ -67,6 +82,8 @@ ConfigDialog::ConfigDialog(Seams seams, QWidget* parent)
 
 ConfigDialog::~ConfigDialog() {
     stepTicks_.Stop();
+    // A box still open must not report its answer to the flow as the flow goes away.
+    qDeleteAll(findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly));
 }
 
 void ConfigDialog::SetProgress(int percent) {
@@ -85,9 +102,9 @@ void ConfigDialog::ShowSettings(const SettingsValues& values) {
     settingsPanel_->Show(values);
 }
 
-void ConfigDialog::ShowMessage(const Message& message) {
+void ConfigDialog::ShowMessage(const Message& message, std::function<void()> answered) {
     messages_.Show(QString::fromStdString(message.text), QString::fromStdString(message.caption),
-                   message.icon);
+                   message.icon, std::move(answered));
 }
 
 void ConfigDialog::keyPressEvent(QKeyEvent* event) {

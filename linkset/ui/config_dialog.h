@@ -6,7 +6,8 @@
 
 #include "linkset/flow/config_flow.h"
 #include "linkset/flow/config_view.h"
-#include "linkset/loader/loader_port.h"
+#include "linkset/loader/loader_link.h"
+#include "linkset/loader/port_connector.h"
 #include "linkset/serial/port_names.h"
 
 class QLabel;
@@ -22,7 +23,9 @@ class SettingsPanel;
 class ConfigDialog : public QDialog, public ConfigView {
 public:
     struct Seams {
-        TickSource& linkTicks;
+        // The loader link and what opens its line: a loader port, or a test's scripted link.
+        LoaderLink& link;
+        PortConnector& connector;
         TickSource& stepTicks;
         MessageBoxes& messages;
         std::vector<PortEntry> ports;
@@ -34,7 +37,7 @@ public:
     void SetProgress(int percent) override;
     void ShowPortPanel() override;
     void ShowSettings(const SettingsValues& values) override;
-    void ShowMessage(const Message& message) override;
+    void ShowMessage(const Message& message, std::function<void()> answered) override;
 
 protected:
     // Enter and Esc reach the focused control only: they neither press a button nor close.
@@ -49,7 +52,6 @@ private:
     std::vector<PortEntry> ports_;
     QLabel* heading_;
     QFont headingFont_;
-    LoaderPort port_;
     PortPanel* portPanel_;
     SettingsPanel* settingsPanel_;
     ConfigFlow flow_;

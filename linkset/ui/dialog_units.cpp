@@ -1,7 +1,6 @@
 #include "linkset/ui/dialog_units.h"
 
 #include <QFontMetricsF>
-
 #include <cmath>
 
 namespace linkset {
@@ -13,10 +12,12 @@ DialogUnits::DialogUnits(const QFont& font) {
     unitY_ = metrics.height() / 8.0;
 }
 
-QRect DialogUnits::Rect(int x, int y, int width, int height) const {
-    return {static_cast<int>(std::lround(x * unitX_)), static_cast<int>(std::lround(y * unitY_)),
-            static_cast<int>(std::lround(width * unitX_)),
-            static_cast<int>(std::lround(height * unitY_))};
+int DialogUnits::X(int units) const {
+    return static_cast<int>(std::lround(units * unitX_));
+}
+
+int DialogUnits::Y(int units) const {
+    return static_cast<int>(std::lround(units * unitY_));
 }
 
 }  // namespace linkset

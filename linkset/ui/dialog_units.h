@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QFont>
-#include <QRect>
+#include <QSize>
 
 namespace linkset {
 
-// Layout is given in dialog units: a quarter of the font's average character width across,
-// an eighth of its height down.
+// Sizes given in dialog units: a quarter of the font's average character width across, an
+// eighth of its height down.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
-    QRect Rect(int x, int y, int width, int height) const;
+    int X(int units) const;
+    int Y(int units) const;
+    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
 
 private:
     double unitX_;

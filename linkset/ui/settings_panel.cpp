@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 #include "linkset/ui/dialog_units.h"
 
@@ -31,32 +33,46 @@ void Select(QComboBox* list, int index) {
 
 SettingsPanel::SettingsPanel(const DialogUnits& units, QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
-    auto* group = new QGroupBox(QString::fromUtf8("СОМ-порт"), this);
-    group->setGeometry(units.Rect(7, 7, 218, 30));
-    auto* speedLabel = new QLabel(QString::fromUtf8("Скорость :"), this);
-    speedLabel->setGeometry(units.Rect(18, 16, 35, 12));
-    speedList_ = MakeList(this, "speedList", kSpeedTexts);
-    speedList_->setGeometry(units.Rect(56, 16, 60, 12));
-    auto* modeLabel = new QLabel(QString::fromUtf8("Режим :"), this);
-    modeLabel->setGeometry(units.Rect(129, 16, 27, 12));
-    frameModeList_ = MakeList(this, "frameModeList", kFrameModeTexts);
-    frameModeList_->setGeometry(units.Rect(159, 16, 57, 12));
+    setMinimumSize(units.Size(232, 73));
 
-    auto* addressLabel = new QLabel(QString::fromUtf8("ModBus адрес :"), this);
-    addressLabel->setGeometry(units.Rect(18, 47, 53, 12));
+    auto* group = new QGroupBox(QString::fromUtf8("СОМ-порт"), this);
+    speedList_ = MakeList(group, "speedList", kSpeedTexts);
+    frameModeList_ = MakeList(group, "frameModeList", kFrameModeTexts);
+    auto* line = new QHBoxLayout(group);
+    line->addWidget(new QLabel(QString::fromUtf8("Скорость :"), group));
+    line->addWidget(speedList_);
+    line->addSpacing(units.X(13));
+    line->addWidget(new QLabel(QString::fromUtf8("Режим :"), group));
+    line->addWidget(frameModeList_);
+    line->addStretch(1);
+
     addressEdit_ = new QLineEdit(this);
     addressEdit_->setObjectName("addressEdit");
     addressEdit_->setMaxLength(kAddressLength);
     addressEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), addressEdit_));
-    addressEdit_->setGeometry(units.Rect(73, 47, 23, 12));
+    // Room for the three digits and the frame, not a whole line's width.
+    addressEdit_->setFixedWidth(
+        std::max(units.X(23), addressEdit_->fontMetrics().horizontalAdvance("0000") + 8));
 
     writeButton_ = new QPushButton(QString::fromUtf8("Записать"), this);
     writeButton_->setObjectName("writeButton");
     // Enter must not press it.
     writeButton_->setAutoDefault(false);
     writeButton_->setDefault(false);
-    writeButton_->setGeometry(units.Rect(163, 46, 50, 14));
+    writeButton_->setMinimumWidth(units.X(50));
+
+    auto* address = new QHBoxLayout;
+    address->addWidget(new QLabel(QString::fromUtf8("ModBus адрес :"), this));
+    address->addWidget(addressEdit_);
+    address->addStretch(1);
+    address->addWidget(writeButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(units.X(7), units.Y(4), units.X(7), units.Y(7));
+    layout->addWidget(group);
+    layout->addLayout(address);
+    layout->addStretch(1);
 }
 
 void SettingsPanel::Show(const SettingsValues& values) {

@@ -40,7 +40,17 @@ std::vector<std::uint8_t> AsciiFraming::Encode(const ModbusFrame& frame) const {
     return out;
 }
 
-std::optional<FrameEvent> AsciiFraming::Push(std::uint8_t byte) {
+std::vector<FrameEvent> AsciiFraming::Push(std::span<const std::uint8_t> bytes) {
+    std::vector<FrameEvent> events;
+    for (const auto b : bytes) {
+        if (auto event = PushByte(b)) {
+            events.push_back(std::move(*event));
+        }
+    }
+    return events;
+}
+
+std::optional<FrameEvent> AsciiFraming::PushByte(std::uint8_t byte) {
     const char c = static_cast<char>(byte);
     if (c == kStart) {
         inFrame_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tesmar/link/modbus_framing.h"
@@ -12,10 +13,12 @@ class AsciiFraming final : public Framing {
 public:
     FramingKind Kind() const override { return FramingKind::Ascii; }
     std::vector<std::uint8_t> Encode(const ModbusFrame& frame) const override;
-    std::optional<FrameEvent> Push(std::uint8_t byte) override;
+    std::vector<FrameEvent> Push(std::span<const std::uint8_t> bytes) override;
     void Reset() override;
 
 private:
+    std::optional<FrameEvent> PushByte(std::uint8_t byte);
+
     bool inFrame_ = false;
     std::string hex_;
 };

@@ -1,6 +1,36 @@
 #include "tesmar/link/link_error.h"
 
+#include <cerrno>
+
 namespace tesmar {
+
+namespace {
+
+// The reasons a serial line commonly fails with; others keep only their number.
+const char* SystemReason(int error) {
+    switch (error) {
+        case ENOENT:
+            return "нет такого устройства";
+        case ENODEV:
+        case ENXIO:
+            return "устройство не подключено";
+        case EACCES:
+        case EPERM:
+            return "нет доступа";
+        case EBUSY:
+            return "устройство занято";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case ENOTTY:
+            return "устройство не является последовательным портом";
+        case EINVAL:
+            return "параметры не поддерживаются устройством";
+        default:
+            return "системная ошибка";
+    }
+}
+
+}  // namespace
 
 LinkError MakeLinkError(LinkErrorCode code, long number, long limit) {
     return {code, number, limit, {}, {}};
@@ -41,6 +71,10 @@ std::string LinkErrorText(const LinkError& error) {
             return "Неверный адрес регистра или блока: " + std::to_string(error.number);
     }
     return "";
+}
+
+std::string SystemErrorText(int error) {
+    return std::string(SystemReason(error)) + " (errno " + std::to_string(error) + ")";
 }
 
 }  // namespace tesmar

@@ -36,4 +36,8 @@ LinkError MakeLinkError(LinkErrorCode code, long number = 0, long limit = 0);
 
 std::string LinkErrorText(const LinkError& error);
 
+// A system error number as the operator reads it, in Russian, with the number kept for the log
+// ("нет доступа (errno 13)"); the reason of PortOpenFailed, LineSetupFailed and LineIoFailed.
+std::string SystemErrorText(int error);
+
 }  // namespace tesmar

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 
 #include "tesmar/link/serial_line.h"
@@ -47,6 +48,29 @@ const std::vector<std::uint16_t>* RegisterWords(const ModbusReply& reply) {
         return &r->values;
     }
     return nullptr;
+}
+
+// What a frame heard while waiting for the reply of `station` to `function` stands for: the
+// reply itself (in `answer`), or the failure to name if no reply follows. A broken frame that
+// carries the station and function is the reply spoilt on the way; one that does not is noise,
+// or a stray byte that shifted an RTU frame.
+LinkErrorCode Weigh(const FrameEvent& event, std::uint8_t station, std::uint8_t function,
+                    std::optional<ModbusReply>& answer) {
+    if (event.status == FrameStatus::Malformed) {
+        return LinkErrorCode::Timeout;
+    }
+    const auto& pdu = event.frame.pdu;
+    const bool ours = event.frame.address == station && !pdu.empty() &&
+                      (pdu.front() & ~kExceptionFlag) == function;
+    if (event.status == FrameStatus::ChecksumError) {
+        return ours ? LinkErrorCode::ChecksumError : LinkErrorCode::Timeout;
+    }
+    auto decoded = DecodeReply(pdu);
+    if (!ours || decoded.status != DecodeStatus::Ok) {
+        return LinkErrorCode::WrongReply;
+    }
+    answer = std::move(decoded.value);
+    return LinkErrorCode::None;
 }
 
 }  // namespace
@@ -246,6 +270,7 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
     const auto frame = framing_->Encode({station, EncodeRequest(request)});
     transport_->DiscardInput();
     framing_->Reset();
+    framing_->Await(station, function);
     if (traceLevel_ >= kTraceFrames) {
         TraceBytes("->", frame);
     }
@@ -260,16 +285,16 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
             TraceBytes("<-", received);
         }
     };
-    // Frames for another station or function, and noise, are passed over while waiting; if
-    // nothing better comes they are what the caller hears about instead of silence.
-    bool heardOther = false;
+    // What was passed over while waiting, should no answer come. Only a frame that the recorder
+    // could have sent counts; line noise leaves a timeout a timeout.
+    LinkErrorCode unanswered = LinkErrorCode::Timeout;
     const auto deadline = clock_.Monotonic() + kResponseTimeout;
     std::uint8_t buffer[256];
     for (;;) {
         const auto left = deadline - clock_.Monotonic();
         if (left <= left.zero()) {
             traceReceived();
-            Fail(MakeLinkError(heardOther ? LinkErrorCode::WrongReply : LinkErrorCode::Timeout));
+            Fail(MakeLinkError(unanswered));
             return false;
         }
         const auto wait = std::max(std::chrono::ceil<std::chrono::milliseconds>(left),
@@ -280,34 +305,23 @@ bool ModbusClient::Transact(int address, const ModbusRequest& request, ModbusRep
             Fail({LinkErrorCode::LineIoFailed, 0, 0, {}, std::strerror(read.error)});
             return false;
         }
-        for (std::size_t i = 0; i < read.count; ++i) {
-            received.push_back(buffer[i]);
-            const auto event = framing_->Push(buffer[i]);
-            if (!event) {
-                continue;
-            }
-            if (event->status == FrameStatus::ChecksumError) {
-                traceReceived();
-                Fail(MakeLinkError(LinkErrorCode::ChecksumError));
-                return false;
-            }
-            const auto& pdu = event->frame.pdu;
-            if (event->status == FrameStatus::Malformed || event->frame.address != station ||
-                (pdu.front() & ~kExceptionFlag) != function) {
-                heardOther = true;
+        const std::span<const std::uint8_t> bytes(buffer, read.count);
+        received.insert(received.end(), bytes.begin(), bytes.end());
+        for (const auto& event : framing_->Push(bytes)) {
+            std::optional<ModbusReply> answer;
+            const LinkErrorCode heard = Weigh(event, station, function, answer);
+            if (!answer) {
+                if (heard == LinkErrorCode::ChecksumError || unanswered == LinkErrorCode::Timeout) {
+                    unanswered = heard;
+                }
                 continue;
             }
             traceReceived();
-            auto decoded = DecodeReply(pdu);
-            if (decoded.status != DecodeStatus::Ok) {
-                Fail(MakeLinkError(LinkErrorCode::WrongReply));
-                return false;
-            }
-            if (const auto* e = std::get_if<ExceptionReply>(&decoded.value)) {
+            if (const auto* e = std::get_if<ExceptionReply>(&*answer)) {
                 Fail(MakeLinkError(LinkErrorCode::Exception, e->code));
                 return false;
             }
-            reply = std::move(decoded.value);
+            reply = std::move(*answer);
             return true;
         }
     }

@@ -2,11 +2,11 @@
 
 // Framing of PDUs on a serial line. Both framings find the end of a frame from its content
 // (ASCII by its line end, RTU by the length its PDU announces), never by timing, so adapters
-// with latency and pseudo-terminals work. Extractors take bytes one at a time.
+// with latency and pseudo-terminals work. Noise on the line costs at most the frame it hits:
+// the extractors find the next frame after it.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,10 +38,13 @@ public:
     virtual ~Framing() = default;
     virtual FramingKind Kind() const = 0;
     virtual std::vector<std::uint8_t> Encode(const ModbusFrame& frame) const = 0;
-    // Feeds one received byte; answers when it ends a frame or shows the bytes are no frame.
-    virtual std::optional<FrameEvent> Push(std::uint8_t byte) = 0;
-    // Forgets a partly received frame.
+    // Feeds received bytes; answers, in order, the frames they end and the bytes they show to
+    // be no frame.
+    virtual std::vector<FrameEvent> Push(std::span<const std::uint8_t> bytes) = 0;
+    // Forgets a partly received frame and what was awaited.
     virtual void Reset() = 0;
+    // Tells which reply comes next, so that noise before it cannot hide it.
+    virtual void Await(std::uint8_t /*address*/, std::uint8_t /*function*/) {}
 };
 
 // `incoming` is what this side receives: a client reads replies, a server reads requests.

@@ -19,35 +19,88 @@ std::vector<std::uint8_t> RtuFraming::Encode(const ModbusFrame& frame) const {
     return out;
 }
 
-std::optional<FrameEvent> RtuFraming::Push(std::uint8_t byte) {
-    bytes_.push_back(byte);
-    if (bytes_.size() <= kAddressSize) {
-        return std::nullopt;
+std::vector<FrameEvent> RtuFraming::Push(std::span<const std::uint8_t> bytes) {
+    std::vector<FrameEvent> events;
+    for (const auto b : bytes) {
+        bytes_.push_back(b);
+        if (const auto start = AwaitedReplyStart()) {
+            events.push_back({FrameStatus::Malformed, {}});
+            events.push_back({FrameStatus::Complete, FrameAt(*start, bytes_.size() - *start)});
+            bytes_.clear();
+            continue;
+        }
+        TakeFrames(events);
     }
-    const std::span<const std::uint8_t> pdu(bytes_.data() + kAddressSize,
-                                            bytes_.size() - kAddressSize);
-    const std::size_t pduSize = PduBytesNeeded(incoming_, pdu);
-    if (pduSize == 0 || pduSize > kMaxPduSize) {
-        Reset();
-        return FrameEvent{FrameStatus::Malformed, {}};
-    }
-    if (bytes_.size() < kAddressSize + pduSize + kCrcSize) {
-        return std::nullopt;
-    }
-    const std::span<const std::uint8_t> body(bytes_.data(), kAddressSize + pduSize);
-    const std::uint16_t crc =
-        static_cast<std::uint16_t>(bytes_[body.size()] | bytes_[body.size() + 1] << 8);
-    FrameEvent event{FrameStatus::Complete,
-                     {bytes_.front(), {body.begin() + kAddressSize, body.end()}}};
-    if (ModbusCrc16(body) != crc) {
-        event.status = FrameStatus::ChecksumError;
-    }
-    Reset();
-    return event;
+    return events;
 }
 
 void RtuFraming::Reset() {
     bytes_.clear();
+    awaited_.reset();
+}
+
+void RtuFraming::Await(std::uint8_t address, std::uint8_t function) {
+    awaited_ = Awaited{address, function};
+}
+
+std::size_t RtuFraming::FrameSizeAt(std::size_t start) const {
+    const std::size_t pduStart = start + kAddressSize;
+    if (pduStart >= bytes_.size()) {
+        return bytes_.size() - start + 1;
+    }
+    const std::size_t pduSize =
+        PduBytesNeeded(incoming_, std::span(bytes_.data() + pduStart, bytes_.size() - pduStart));
+    if (pduSize == 0 || pduSize > kMaxPduSize) {
+        return 0;
+    }
+    return kAddressSize + pduSize + kCrcSize;
+}
+
+bool RtuFraming::CrcMatches(std::size_t start, std::size_t size) const {
+    const std::size_t crcAt = start + size - kCrcSize;
+    const auto crc = static_cast<std::uint16_t>(bytes_[crcAt] | bytes_[crcAt + 1] << 8);
+    return ModbusCrc16(std::span(bytes_.data() + start, size - kCrcSize)) == crc;
+}
+
+ModbusFrame RtuFraming::FrameAt(std::size_t start, std::size_t size) const {
+    const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(start);
+    return {*first, {first + kAddressSize, first + static_cast<std::ptrdiff_t>(size - kCrcSize)}};
+}
+
+std::optional<std::size_t> RtuFraming::AwaitedReplyStart() const {
+    if (!awaited_) {
+        return std::nullopt;
+    }
+    // A start at 0 is the ordinary case, which TakeFrames handles.
+    for (std::size_t start = 1; start + kAddressSize < bytes_.size(); ++start) {
+        const auto function =
+            static_cast<std::uint8_t>(bytes_[start + kAddressSize] & ~kExceptionFlag);
+        if (bytes_[start] != awaited_->address || function != awaited_->function) {
+            continue;
+        }
+        const std::size_t size = FrameSizeAt(start);
+        if (size != 0 && start + size == bytes_.size() && CrcMatches(start, size)) {
+            return start;
+        }
+    }
+    return std::nullopt;
+}
+
+void RtuFraming::TakeFrames(std::vector<FrameEvent>& events) {
+    while (!bytes_.empty()) {
+        const std::size_t size = FrameSizeAt(0);
+        if (size > bytes_.size()) {
+            return;
+        }
+        if (size != 0 && CrcMatches(0, size)) {
+            events.push_back({FrameStatus::Complete, FrameAt(0, size)});
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(size));
+            continue;
+        }
+        events.push_back(size == 0 ? FrameEvent{FrameStatus::Malformed, {}}
+                                   : FrameEvent{FrameStatus::ChecksumError, FrameAt(0, size)});
+        bytes_.erase(bytes_.begin());
+    }
 }
 
 }  // namespace tesmar

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -68,16 +67,12 @@ tcflag_t FrameFlags(const LineSettings& s) {
 
 constexpr tcflag_t kFrameMask = CSIZE | PARENB | PARODD | CSTOPB;
 
-std::string ErrnoText(int error) {
-    return std::strerror(error);
-}
-
 // Applies the settings; answers what the device refused, or nothing.
 std::optional<std::string> Apply(int fd, const LineSettings& s, bool pty,
                                  std::vector<std::string>& warnings) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
-        return ErrnoText(errno);
+        return SystemErrorText(errno);
     }
     cfmakeraw(&tio);
     tio.c_cflag &= ~(kFrameMask | CRTSCTS);
@@ -93,20 +88,20 @@ std::optional<std::string> Apply(int fd, const LineSettings& s, bool pty,
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
         // Some pseudo-terminals refuse CS7/PARENB outright instead of ignoring them.
         if (!(pty && errno == EINVAL)) {
-            return ErrnoText(errno);
+            return SystemErrorText(errno);
         }
         tio.c_cflag = (tio.c_cflag & ~kFrameMask) | CS8;
         if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-            return ErrnoText(errno);
+            return SystemErrorText(errno);
         }
     }
     if (!standard && !SetCustomBaud(fd, s.baud)) {
-        return "скорость " + std::to_string(s.baud) + ": " + ErrnoText(errno);
+        return "скорость " + std::to_string(s.baud) + ": " + SystemErrorText(errno);
     }
 
     termios back{};
     if (tcgetattr(fd, &back) != 0) {
-        return ErrnoText(errno);
+        return SystemErrorText(errno);
     }
     std::vector<std::string> lost;
     if ((back.c_cflag & kFrameMask) != FrameFlags(s)) {
@@ -133,7 +128,7 @@ SerialLine::Opened SerialLine::Open(const LineSettings& settings) {
     const std::string path = PortDevicePath(settings.port);
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.error = {LinkErrorCode::PortOpenFailed, 0, 0, path, ErrnoText(errno)};
+        result.error = {LinkErrorCode::PortOpenFailed, 0, 0, path, SystemErrorText(errno)};
         return result;
     }
     if (const auto refused = Apply(fd, settings, IsPseudoTerminal(fd), result.warnings)) {
@@ -143,7 +138,7 @@ SerialLine::Opened SerialLine::Open(const LineSettings& settings) {
     }
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
-        result.error = {LinkErrorCode::PortOpenFailed, 0, 0, path, ErrnoText(errno)};
+        result.error = {LinkErrorCode::PortOpenFailed, 0, 0, path, SystemErrorText(errno)};
         ::close(fd);
         return result;
     }

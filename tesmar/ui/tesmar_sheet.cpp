@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "tesmar/core/close_query.h"
@@ -12,6 +13,7 @@
 #include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wizard_pages.h"
+#include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
 
 namespace tesmar {
@@ -61,10 +63,16 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
     buttons->addSpacing(8);
     buttons->addWidget(cancel_);
 
+    // One size from the first page to the last: the page room and the margins a page's own
+    // layout keeps around it. Pages lay themselves out within it.
+    const int pageMargin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    stack_->setFixedSize(WizardPageSize(font()) + QSize(2 * pageMargin, 2 * pageMargin));
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(stack_, 1);
     layout->addWidget(separator);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Enter must not jump a page while the operator types into a field.
     for (QPushButton* button : {back_, next_, finish_, cancel_}) {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "emulators/recorder/recorder_clock.h"
-#include "emulators/recorder/recorder_map.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/recorder_operations.h"
 #include "tests/e2e/recorder_emulator_process.h"
@@ -24,7 +24,6 @@
 namespace emu::testing {
 namespace {
 
-using namespace recorder_map;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
@@ -57,9 +56,9 @@ protected:
         return Call(tesmar::kCodeReadRegisters, reg, std::vector<std::int32_t>(count, 0));
     }
     std::vector<std::int32_t> ReadBlock(std::int32_t block) {
-        tesmar::RegisterArray array(kEventLogWords);
-        ok = client.BlockRequest(kAddress, tesmar::kCodeReadBlock, block, kEventLogOffset,
-                                 kEventLogWords, array);
+        tesmar::RegisterArray array(tesmar::kEventLogBlockWords);
+        ok = client.BlockRequest(kAddress, tesmar::kCodeReadBlock, block, tesmar::kEventLogOffset,
+                                 tesmar::kEventLogBlockWords, array);
         return {array.Values().begin(), array.Values().end()};
     }
 
@@ -82,11 +81,11 @@ protected:
         ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1);
         ASSERT_EQ(LogIn(), 1);
         ASSERT_EQ(emulator->Control("clock set 2026-12-15 10:00:30"), "ok 2026-12-15 10:00:30");
-        Write(kRecordingDay, {9845});
-        Write(kStartMinute, {600, 600});
-        Write(kMode, {kModeOperating});
+        Write(tesmar::kRegClockDay, {9845});
+        Write(tesmar::kRegRecordingStart, {600, 600});
+        Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
         ASSERT_EQ(ok, 1) << client.LastErrorText();
-        ASSERT_EQ(operations.ReadOperatingMode(), kModeOperating);
+        ASSERT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
     }
 
     tesmar::SystemClock clock;
@@ -109,7 +108,21 @@ TEST_F(RecorderEmulatorTest, IdentifiesItselfAndItsSerialNumber) {
     EXPECT_EQ(id[0], 208);
     EXPECT_EQ(id[1], 2);
     EXPECT_EQ(id[6], 4242);
-    EXPECT_THAT(Read(kSerialHigh, 2), ElementsAre(0, 4242));
+    EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
+}
+
+TEST_F(RecorderEmulatorTest, TheHarnessShowsStatusFieldsAndWhyAStartFailed) {
+    Start({});
+    EXPECT_THAT(emulator->Output(), StartsWith("recorder-emulator: line /dev/pts/"));
+    Read(tesmar::kRegSerialNumber, 2);
+    EXPECT_EQ(emulator->Status("mode"), "0");
+    EXPECT_EQ(emulator->Status("last"), "read 0 x2 -> ok");
+    EXPECT_EQ(emulator->Status("faults"), "none");
+    EXPECT_EQ(emulator->Status("nonsense"), "");
+
+    const EmulatorProcess refused({"--address", "300"});
+    EXPECT_FALSE(refused.Started());
+    EXPECT_THAT(refused.Output(), ::testing::HasSubstr("--address"));
 }
 
 TEST_F(RecorderEmulatorTest, OlderModelIdentifiesAsSuch) {
@@ -121,9 +134,9 @@ TEST_F(RecorderEmulatorTest, OlderModelIdentifiesAsSuch) {
 
 TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
     Start({});
-    EXPECT_THAT(Write(kPasswordHigh, {1111, 2222}), ElementsAre(1111, 2222));
-    EXPECT_THAT(Write(kPasswordHigh, {1111, 2223}), ElementsAre(65535, 65535));
-    Write(kScheme, {1});
+    EXPECT_THAT(Write(tesmar::kRegPassword, {1111, 2222}), ElementsAre(1111, 2222));
+    EXPECT_THAT(Write(tesmar::kRegPassword, {1111, 2223}), ElementsAre(65535, 65535));
+    Write(tesmar::kRegConnectionScheme, {1});
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 1");
 
@@ -136,11 +149,12 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     Start({"--busy-ms", "150"});
     ASSERT_EQ(LogIn(), 1);
-    Write(kMode, {1});
+    Write(tesmar::kRegOperatingMode, {1});
     ASSERT_EQ(ok, 1) << client.LastErrorText();
-    EXPECT_THAT(Read(kMode, 1), ElementsAre(1)) << "a started recording is confirmed at once";
-    Write(kMode, {2});
-    Read(kMode, 1);
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(1))
+        << "a started recording is confirmed at once";
+    Write(tesmar::kRegOperatingMode, {2});
+    Read(tesmar::kRegOperatingMode, 1);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 6");
 
@@ -148,20 +162,20 @@ TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     // answered busy for a while.
     EXPECT_EQ(operations.ReadOperatingMode(), 2);
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
-    EXPECT_THAT(Read(kMode, 1), ElementsAre(0));
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(0));
     EXPECT_THAT(prompts.Texts(), ::testing::IsEmpty());
 }
 
 TEST_F(RecorderEmulatorTest, ClockReadAndSet) {
     Start({});
-    const auto now = Read(kClockHigh, 2);
+    const auto now = Read(tesmar::kRegClock, 2);
     const std::int64_t seconds = std::int64_t{now[0]} * 65536 + now[1];
     EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(SecondsSince2000(clock.Now())),
                 2);
 
     ASSERT_EQ(LogIn(), 1);
-    EXPECT_THAT(Write(kClockHigh, {0, 10}), ElementsAre(0, 10));
-    const auto set = Read(kClockHigh, 2);
+    EXPECT_THAT(Write(tesmar::kRegClock, {0, 10}), ElementsAre(0, 10));
+    const auto set = Read(tesmar::kRegClock, 2);
     EXPECT_EQ(set[0], 0);
     EXPECT_GE(set[1], 10);
     EXPECT_LE(set[1], 12);
@@ -175,7 +189,7 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
                   "ok signal " + std::to_string(s + 1));
         const bool triangle = tesmar::PlaceOfSignal(s).page == tesmar::SignalPage::Triangle;
         ASSERT_EQ(LogIn(), 1);
-        Write(kScheme, {triangle ? 1 : 0});
+        Write(tesmar::kRegConnectionScheme, {triangle ? 1 : 0});
         const Verdict v = JudgeSignal(
             s, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
         EXPECT_EQ(v.Failures(), 0) << "Сигнал " << s + 1;
@@ -183,7 +197,7 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
     for (int s = tesmar::kFirstEventSignal; s < tesmar::kSignalCount; ++s) {
         emulator->Control("signal " + std::to_string(s + 1));
         StartRecordingNow();
-        const auto block = ReadBlock(kEventLogBlock);
+        const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
         const EventVerdict v = JudgeEvent(s, {block.begin(), block.end()});
         EXPECT_TRUE(v.kind && v.level && v.duration) << "Сигнал " << s + 1;
     }
@@ -195,7 +209,7 @@ TEST_F(RecorderEmulatorTest, InjectedErrorPutsOneQuantityOutOfTolerance) {
     ASSERT_EQ(emulator->Control("signal 13"), "ok signal 13");
     ASSERT_EQ(emulator->Control("error k2u 0.4"), "ok error k2u 0.4");
     ASSERT_EQ(LogIn(), 1);
-    Write(kScheme, {0});
+    Write(tesmar::kRegConnectionScheme, {0});
     const Verdict v = JudgeSignal(
         12, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
     EXPECT_FALSE(v.k2u);
@@ -209,14 +223,75 @@ TEST_F(RecorderEmulatorTest, DipAndOvervoltageAreReadFromTheLogUntilException4) 
     EXPECT_EQ(emulator->Control("play dip 60 1000"), "ok played and logged");
     EXPECT_EQ(emulator->Control("play overvoltage 1.2 20000"), "ok played and logged");
 
-    const auto block = ReadBlock(kEventLogBlock);
+    const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
     ASSERT_EQ(ok, 1) << client.LastErrorText();
     EXPECT_THAT(std::vector<std::int32_t>(block.begin(), block.begin() + 4),
                 ElementsAre(100, 0x4000 | 2200, 2000, 0x8000 | 6600));
-    ReadBlock(kEventLogBlock + 1);
+    ReadBlock(tesmar::kBlockEventLogFirst + 1);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4");
 }
+
+class DipsPageTest : public RecorderEmulatorTest, public ::testing::WithParamInterface<int> {};
+
+// The dips page's start and read-out, request by request, over either framing: the recording
+// starts at the minute asked for on the emulator's clock, which the test moves there.
+TEST_P(DipsPageTest, RecordingStartsAtTheRequestedMinuteAndItsLogIsRead) {
+    Start({}, GetParam());
+    ASSERT_EQ(emulator->Control("signal 19"), "ok signal 19");  // a dip to 0 V for 10 ms
+    ASSERT_EQ(LogIn(), 1);
+    Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
+    ASSERT_EQ(operations.SwitchToSetupMode(false, false), 1) << "through the busy replies";
+
+    // Words 65535 and 0 in turn: the data that can mimic an RTU frame.
+    const std::pair<int, int> configuration[] = {{0x1000, 20}, {0x1000, 5},  {0x1100, 26},
+                                                 {0x111A, 50}, {0x114C, 50}, {0x117E, 50}};
+    for (const auto& [offset, count] : configuration) {
+        tesmar::RegisterArray words(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            words.Set(static_cast<std::size_t>(i), i % 4 < 2 ? 65535 : 0);
+        }
+        ASSERT_EQ(client.BlockRequest(kAddress, tesmar::kCodeWriteBlock,
+                                      tesmar::kBlockEventConfiguration, offset, count, words),
+                  1)
+            << client.LastErrorText();
+    }
+    // Set a moment before the clock is read, so that the read finds the same second.
+    ASSERT_EQ(emulator->Control("clock set 2026-12-15 01:00:29"), "ok 2026-12-15 01:00:29");
+    Write(tesmar::kRegDipsProgrammeName, {61135, 58850, 60144, 224, 8192});
+    Write(tesmar::kRegConnectionScheme, {tesmar::kConnectionSchemeStar});
+    Write(tesmar::kRegNominalVoltage, {22000});
+    Write(769, {0});
+    const auto clock = Read(tesmar::kRegClock, 2);
+    const std::int64_t seconds = std::int64_t{clock[0]} * 65536 + clock[1];
+    ASSERT_EQ(seconds % 86400, 3629);
+    const auto minute = static_cast<std::int32_t>((seconds % 86400 + 90) / 60);
+    EXPECT_EQ(minute, 61);
+    Write(tesmar::kRegClockDay, {static_cast<std::int32_t>(seconds / 86400)});
+    Write(tesmar::kRegRecordingStart, {minute, minute});
+    for (const int pair : tesmar::kRegRecordingZeroPairs) {
+        Write(pair, {0, 0});
+    }
+    Write(673, {0});
+    EXPECT_THAT(Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork}), ElementsAre(1));
+    ASSERT_EQ(ok, 1) << client.LastErrorText();
+    EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(1));
+    EXPECT_THAT(emulator->Control("status"),
+                ::testing::HasSubstr("recording=yes start=2026-12-15 01:01:00"));
+
+    ReadBlock(tesmar::kBlockEventLogFirst);
+    EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4") << "nothing before the start minute";
+    ASSERT_EQ(emulator->Control("clock start"), "ok 2026-12-15 01:01:00");
+    EXPECT_EQ(operations.ReadOperatingMode(), tesmar::kOperatingModeWork);
+    const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
+    ASSERT_EQ(ok, 1) << client.LastErrorText();
+    EXPECT_THAT(std::vector<std::int32_t>(block.begin(), block.begin() + 3),
+                ElementsAre(1, tesmar::kEventDipBit, 0));
+    ReadBlock(tesmar::kBlockEventLogFirst + 1);
+    EXPECT_EQ(client.LastErrorText(), "Modbus: Exeption 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiAndRtu, DipsPageTest, ::testing::Values(7, 8));
 
 struct FaultCase {
     const char* command;
@@ -230,10 +305,10 @@ TEST_P(FaultTest, ClientSeesTheRightErrorAndThenRecovers) {
     const auto [bits, fault] = GetParam();
     Start({}, bits);
     ASSERT_THAT(emulator->Control(fault.command), StartsWith("ok faults: "));
-    Read(kSerialHigh, 2);
+    Read(tesmar::kRegSerialNumber, 2);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(client.LastErrorText(), fault.text);
-    EXPECT_THAT(Read(kSerialHigh, 2), ElementsAre(0, 4242));
+    EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
     EXPECT_EQ(ok, 1) << client.LastErrorText();
 }
 
@@ -247,6 +322,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "Ошибка контрольной суммы пакета"},
                                          FaultCase{"fault drop 1 3", "Таймаут приема пакета"},
                                          FaultCase{"fault address", "Неверный ответ устройства"})));
+
+class LineNoiseTest : public RecorderEmulatorTest, public ::testing::WithParamInterface<int> {};
+
+// Noise before each reply costs the client nothing: every read gets its answer at once.
+TEST_P(LineNoiseTest, RepliesAfterNoiseAreStillHeard) {
+    Start({}, GetParam());
+    ASSERT_THAT(emulator->Control("fault noise 3"), StartsWith("ok faults: noise x3"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THAT(Read(tesmar::kRegSerialNumber, 2), ElementsAre(0, 4242));
+        EXPECT_EQ(ok, 1) << client.LastErrorText();
+    }
+    tesmar::RegisterArray block(tesmar::kHarmonicCount);
+    ASSERT_THAT(emulator->Control("fault noise"), StartsWith("ok faults: noise x1"));
+    EXPECT_EQ(client.RegisterRequest(kAddress, tesmar::kCodeReadMeasurements,
+                                     tesmar::kRegHarmonicsPhaseA, tesmar::kHarmonicCount, block),
+              1)
+        << client.LastErrorText();
+    EXPECT_THAT(emulator->Control("status"), ::testing::HasSubstr("faults=none"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiAndRtu, LineNoiseTest, ::testing::Values(7, 8));
 
 // A serial device instead of its own pseudo-terminal: a connected pair stands in for a cable.
 TEST_F(RecorderEmulatorTest, ServesAGivenSerialDevice) {

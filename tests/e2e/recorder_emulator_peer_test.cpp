@@ -8,15 +8,14 @@
 #include <memory>
 #include <sstream>
 
-#include "emulators/recorder/recorder_map.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tests/e2e/recorder_emulator_process.h"
 
 namespace emu::testing {
 namespace {
 
-using namespace recorder_map;
 using Values = std::vector<long>;
 
 constexpr int kAddress = 5;
@@ -83,29 +82,31 @@ TEST_P(PeerTest, ReadsTheSameValuesAsTheWizardsClient) {
         << client->LastErrorText();
 
     // A recording with one dip in its log, configured by the wizard's client.
-    Write(kPasswordHigh, {1111, 2222});
-    Write(kProgrammeName, {61135, 58850, 60144, 224, 8192});
-    Write(kRecordingDay, {9845});
-    Write(kStartMinute, {600, 600});
-    Write(kMode, {kModeOperating});
+    Write(tesmar::kRegPassword, {1111, 2222});
+    Write(tesmar::kRegDipsProgrammeName, {61135, 58850, 60144, 224, 8192});
+    Write(tesmar::kRegClockDay, {9845});
+    Write(tesmar::kRegRecordingStart, {600, 600});
+    Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
     ASSERT_EQ(emulator.Control("play dip 30 20000"), "ok played and logged");
 
     std::map<std::string, Values> mine;
-    mine["serial"] = Read(tesmar::kCodeReadRegisters, kSerialHigh, 2);
-    mine["recording"] = Read(tesmar::kCodeReadRegisters, kProgrammeName, kProgrammeNameWords);
-    mine["mode"] = Read(tesmar::kCodeReadRegisters, kMode, 1);
-    mine["main"] = Read(tesmar::kCodeReadMeasurements, kMainBlock, kMainBlockWords);
+    mine["serial"] = Read(tesmar::kCodeReadRegisters, tesmar::kRegSerialNumber, 2);
+    mine["recording"] = Read(tesmar::kCodeReadRegisters, tesmar::kRegDipsProgrammeName,
+                             tesmar::kDipsProgrammeNameCount);
+    mine["mode"] = Read(tesmar::kCodeReadRegisters, tesmar::kRegOperatingMode, 1);
+    mine["main"] =
+        Read(tesmar::kCodeReadMeasurements, tesmar::kRegMainBlock, tesmar::kMainBlockCount);
     mine["harmonicsC"] =
-        Read(tesmar::kCodeReadMeasurements, kHarmonicBlocks[2], kHarmonicBlockWords);
+        Read(tesmar::kCodeReadMeasurements, tesmar::kRegHarmonicsPhases[2], tesmar::kHarmonicCount);
     tesmar::Identification id{};
     ASSERT_EQ(client->Identify(kAddress, id), 1) << client->LastErrorText();
     mine["identify"] = {id[0], 0xFF, id[1], id[2], id[3], id[4], id[5], id[6]};
-    tesmar::RegisterArray events(kEventLogWords);
-    ASSERT_EQ(client->BlockRequest(kAddress, tesmar::kCodeReadBlock, kEventLogBlock,
-                                   kEventLogOffset, kEventLogWords, events),
+    tesmar::RegisterArray events(tesmar::kEventLogBlockWords);
+    ASSERT_EQ(client->BlockRequest(kAddress, tesmar::kCodeReadBlock, tesmar::kBlockEventLogFirst,
+                                   tesmar::kEventLogOffset, tesmar::kEventLogBlockWords, events),
               1);
     mine["events"] = Values(events.Values().begin(), events.Values().end());
-    const Values clock = Read(tesmar::kCodeReadRegisters, kClockHigh, 2);
+    const Values clock = Read(tesmar::kCodeReadRegisters, tesmar::kRegClock, 2);
     client.reset();  // the peer has the line to itself
 
     std::string output;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <thread>
 
 namespace emu::testing {
@@ -48,6 +52,10 @@ EmulatorProcess::EmulatorProcess(const std::vector<std::string>& options) {
     // there (the socket file alone may exist a moment before it listens).
     for (int i = 0; i < 500 && !started_; ++i) {
         started_ = Control("status").starts_with("ok ");
+        if (!started_ && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;  // it has ended, with its reason in Output()
+            return;
+        }
         if (!started_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -75,8 +83,17 @@ EmulatorProcess::~EmulatorProcess() {
     }
 }
 
+std::string EmulatorProcess::Output() const {
+    std::ifstream file(folder_ + "/output");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 std::string EmulatorProcess::Control(const std::string& command) const {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A hung emulator fails the test instead of hanging it.
+    const timeval limit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
@@ -92,6 +109,14 @@ std::string EmulatorProcess::Control(const std::string& command) const {
     }
     close(fd);
     return reply;
+}
+
+std::string EmulatorProcess::Status(const std::string& field) const {
+    // "ok mode=0 logged-in=no ... last=read 518 x1 -> ok": a value runs to the next " name=".
+    const std::regex pattern("(?:^ok| ) *" + field + "=(.*?)(?= [a-z-]+=|$)");
+    std::smatch match;
+    const std::string status = Control("status");
+    return std::regex_search(status, match, pattern) ? match[1].str() : std::string();
 }
 
 }  // namespace emu::testing

@@ -1,6 +1,16 @@
 #pragma once
 
 // Runs recorder-emulator on a pseudo-terminal for a test and talks to its control socket.
+//
+// Use: link `e2e_recorder_emulator`, then
+//     EmulatorProcess emulator({"--address", "255", "--busy-ms", "0"});
+//     ASSERT_TRUE(emulator.Started()) << emulator.Output();
+//     emulator.Control("signal 13");      // "ok signal 13"; every command answers one line
+//     emulator.Control("error k2u 0.4");  // this signal's K2U now fails
+//     ... point the wizard at emulator.Line() (port), 115200 bit/s, password 12345678 ...
+//     emulator.Control("clock start");    // a started recording reaches its start minute
+//     QTRY_COMPARE(emulator.Status("events"), "1");
+// See docs/recorder-emulator.md for the commands.
 
 #include <string>
 #include <vector>
@@ -19,8 +29,13 @@ public:
     bool Started() const { return started_; }
     const std::string& Line() const { return line_; }  // the link, when there is one
     const std::string& Folder() const { return folder_; }
-    // Sends one control command and answers the emulator's one-line reply.
+    // What the emulator printed so far: its line, or why it did not start.
+    std::string Output() const;
+    // Sends one control command and answers the emulator's one-line reply ("" when it gave
+    // none within a few seconds).
     std::string Control(const std::string& command) const;
+    // One field of the "status" answer, e.g. Status("mode") == "1"; "" when there is none.
+    std::string Status(const std::string& field) const;
 
 private:
     std::string folder_;

@@ -8,6 +8,7 @@
 
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/check_report.h"
+#include "tesmar/ui/widgets/drop_down.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -17,6 +18,7 @@ namespace {
 // A drop-down list of the whole numbers first..last; only listed values can be chosen.
 QComboBox* NewNumberList(int first, int last, const std::string& selected, QWidget* parent) {
     auto* list = new QComboBox(parent);
+    LimitDropDown(list);
     for (int n = first; n <= last; ++n) {
         list->addItem(QString::number(n));
     }

@@ -7,6 +7,7 @@
 
 #include "tesmar/pages/completion.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/widgets/dialog_units.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -18,14 +19,18 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
       output_(new QCheckBox(QStringLiteral("Вывести протокол поверки"), this)) {
     auto* frame =
         new WizardPageFrame(QStringLiteral("Завершение поверки"),
-                            {QString::fromUtf8(artwork::kCompletionPicture), {73, 89}, 104}, this);
+                            {QString::fromUtf8(artwork::kCompletionPicture), {73, 89}, 96}, this);
     auto* box = new QGroupBox(this);
     auto* warning = new QLabel(
         QStringLiteral("Внимание!   Снимите высокое напряжение со входов регистратора!"), box);
+    // One line, as the warning is meant to be read at a glance.
     warning->setObjectName(QStringLiteral("warning"));
-    warning->setWordWrap(true);
     ApplyWarningColour(warning);
-    (new QVBoxLayout(box))->addWidget(warning);
+    // The frame hugs the warning, as in the page's design, so the line fits beside the picture.
+    const DialogUnits units(font());
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(units.X(4), units.Y(4), units.X(4), units.Y(4));
+    boxLayout->addWidget(warning);
 
     output_->setChecked(context_.record.protocolOutput);
     connect(output_, &QCheckBox::toggled, this,

@@ -10,6 +10,7 @@
 #include "tesmar/recorder/recorder_connection.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
+#include "tesmar/ui/widgets/drop_down.h"
 #include "tesmar/ui/widgets/title_underline.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 QComboBox* List(const QStringList& items, QWidget* parent) {
     auto* list = new QComboBox(parent);
+    LimitDropDown(list);
     list->addItems(items);
     return list;
 }
@@ -85,6 +87,8 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
             connect(list, &QComboBox::currentIndexChanged, this, &CPage6::CopyControls);
         }
     }
+    // Without the underline, the group's title keeps its distance from the page title.
+    frame->ContentArea()->addSpacing(frame->ContentArea()->spacing());
     frame->ContentArea()->addWidget(group);
     frame->ContentArea()->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);

@@ -45,6 +45,8 @@ CPage4::CPage4(WizardContext& context, QWidget* parent) : WizardPage(parent), co
         table->addWidget(fields_[r], row + 1, 1);
         table->addWidget(fields_[r + 3], row + 1, 2);
     }
+    // The table stands apart from the instructions above it.
+    content->addSpacing(content->spacing());
     content->addLayout(table);
     content->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);

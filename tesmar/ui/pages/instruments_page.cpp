@@ -1,5 +1,6 @@
 #include "tesmar/ui/pages/instruments_page.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -11,15 +12,23 @@
 #include "tesmar/pages/instrument_history.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
+#include "tesmar/ui/widgets/drop_down.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
 
 namespace {
 
+// Long remembered texts elide in the list and scroll in the field rather than widen the field.
+constexpr int kFieldCharacters = 12;
+
 QComboBox* NewField(const std::vector<std::string>& offered, QWidget* parent) {
     auto* field = new QComboBox(parent);
     field->setEditable(true);
+    field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    field->setMinimumContentsLength(kFieldCharacters);
+    field->view()->setTextElideMode(Qt::ElideRight);
+    LimitDropDown(field);
     // Typed texts belong to the table, not to the list of offers.
     field->setInsertPolicy(QComboBox::NoInsert);
     for (const auto& text : offered) {
@@ -83,9 +92,8 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
                                       {QString::fromUtf8(artwork::kInstrumentsPicture)}, this);
     frame->ContentArea()->addLayout(form);
     frame->ContentArea()->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addWidget(list_, 1);
+    frame->BottomArea()->addWidget(list_);
+    (new QVBoxLayout(this))->addWidget(frame);
 }
 
 CPage11::~CPage11() {

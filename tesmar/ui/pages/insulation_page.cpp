@@ -44,6 +44,8 @@ CPage3::CPage3(WizardContext& context, QWidget* parent) : WizardPage(parent), co
         table->addWidget(field, row + 1, 1);
     }
     table->setColumnStretch(2, 1);
+    // The table stands apart from the instructions above it.
+    content->addSpacing(content->spacing());
     content->addLayout(table);
     content->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);

@@ -14,8 +14,9 @@ CIntroPage::CIntroPage(WizardContext& context, QWidget* parent)
     : WizardPage(parent), context_(context), kind_(new QComboBox(this)) {
     auto* frame = new WizardPageFrame(
         QStringLiteral("Поверка регистраторов показателей качества электрической энергии "
-                       "\"Квирта ВМ7.14\""),
+                       "\"Квирта\u00A0ВМ7.14\""),
         {QString::fromUtf8(artwork::kIntroPicture), {73, 89}, 80}, this);
+    // The product's name stays on one line (a no-break space inside it).
     frame->Title()->setAlignment(Qt::AlignCenter);
     kind_->setObjectName(QStringLiteral("kind"));
     kind_->addItems({QStringLiteral("Первичная поверка"), QStringLiteral("Периодическая поверка")});

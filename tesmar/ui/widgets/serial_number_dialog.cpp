@@ -13,7 +13,10 @@
 namespace tesmar {
 
 CSerialNum::CSerialNum(QWidget* parent)
-    : QDialog(parent), field_(new QLineEdit(this)), ok_(nullptr) {
+    : QDialog(parent),
+      field_(new QLineEdit(this)),
+      notANumber_(new QLabel(QString::fromUtf8(kNotAWholeNumber), this)),
+      ok_(nullptr) {
     setWindowTitle(QStringLiteral("Введите зав. номер регистратора"));
     // Wide enough for the caption and the text whatever the desktop font.
     setMinimumWidth(DialogUnits(font()).X(160));
@@ -24,6 +27,13 @@ CSerialNum::CSerialNum(QWidget* parent)
 
     auto* label = new QLabel(QStringLiteral("Зав.№"), this);
     label->setBuddy(field_);
+    // Told beside the field rather than in a box of its own, which would interrupt every
+    // keystroke of a number being typed over.
+    notANumber_->setObjectName(QStringLiteral("notANumber"));
+    QSizePolicy keepRoom = notANumber_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    notANumber_->setSizePolicy(keepRoom);
+    notANumber_->hide();
 
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -35,6 +45,7 @@ CSerialNum::CSerialNum(QWidget* parent)
     row->addWidget(field_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(notANumber_);
     layout->addWidget(buttons);
 
     connect(field_, &QLineEdit::textChanged, this, &CSerialNum::OnEdited);
@@ -56,6 +67,7 @@ void CSerialNum::OnEdited() {
     if (whole) {
         number_ = typed;
     }
+    notANumber_->setVisible(!whole);
     // A text that is no whole number keeps the last number but cannot be confirmed.
     ok_->setEnabled(whole && number_ > 0);
 }

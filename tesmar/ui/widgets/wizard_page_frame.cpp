@@ -1,6 +1,6 @@
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -40,6 +40,10 @@ QPixmap RenderPicture(const QString& resource, QSize size, qreal pixelRatio) {
 
 }  // namespace
 
+QSize WizardPageSize(const QFont& font) {
+    return DialogUnits(font).Size(kPageWidth, kPageHeight);
+}
+
 WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geometry,
                                  QWidget* parent)
     : QWidget(parent),
@@ -47,9 +51,9 @@ WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geome
       title_(new QLabel(title, this)),
       underline_(new CMyLine(this)),
       content_(new QVBoxLayout),
-      side_(new QVBoxLayout) {
+      side_(new QVBoxLayout),
+      bottom_(new QVBoxLayout) {
     const DialogUnits units(font());
-    setMinimumSize(units.Size(kPageWidth, kPageHeight));
 
     const QSize pictureSize =
         units.Size(geometry.pictureSize.width(), geometry.pictureSize.height());
@@ -65,23 +69,30 @@ WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geome
     title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ApplyTitleFont(title_);
 
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(picture_, 0, Qt::AlignLeft | Qt::AlignTop);
-    left->addLayout(side_, 1);
+    // Controls of a page keep a few units apart (nested layouts take the spacing of these).
+    const int spacing = units.Y(3);
+    for (QVBoxLayout* area : {content_, side_, bottom_}) {
+        area->setSpacing(spacing);
+    }
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(title_);
     right->addWidget(underline_);
+    right->addSpacing(spacing);
     right->addLayout(content_, 1);
 
-    auto* columns = new QHBoxLayout(this);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(std::max(units.X(geometry.titleLeft - geometry.pictureSize.width()), 0));
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(
+        std::max(units.X(geometry.titleLeft - geometry.pictureSize.width()), 0));
+    grid->setVerticalSpacing(spacing);
+    grid->addWidget(picture_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addLayout(side_, 1, 0);
+    grid->addLayout(right, 0, 1, 2, 1);
+    grid->addLayout(bottom_, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
 }
 
 }  // namespace tesmar

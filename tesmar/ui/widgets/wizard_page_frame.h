@@ -18,9 +18,14 @@ struct PageGeometry {
     int titleLeft = 96;         // left edge of the title column
 };
 
+// The room every wizard page has, 358 x 200 dialog units of the font: the sheet keeps this one
+// size from the first page to the last, so a page lays itself out within it.
+QSize WizardPageSize(const QFont& font);
+
 // The common look of a wizard page: the picture with a sunken edge at the top left, the title in
-// the title font with its underline to the right of it, and two areas for the page's own
-// controls: below the underline (the content) and below the picture (the side, e.g. a list).
+// the title font with its underline to the right of it, and three areas for the page's own
+// controls: below the underline (the content), below the picture (the side) and across the
+// whole page below both (the bottom, e.g. a table).
 class WizardPageFrame : public QWidget {
     Q_OBJECT
 
@@ -32,6 +37,7 @@ public:
     QLabel* Picture() const { return picture_; }
     QVBoxLayout* ContentArea() const { return content_; }
     QVBoxLayout* SideArea() const { return side_; }
+    QVBoxLayout* BottomArea() const { return bottom_; }
 
 private:
     QLabel* picture_;
@@ -39,6 +45,7 @@ private:
     CMyLine* underline_;
     QVBoxLayout* content_;
     QVBoxLayout* side_;
+    QVBoxLayout* bottom_;
 };
 
 }  // namespace tesmar

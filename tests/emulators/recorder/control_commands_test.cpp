@@ -107,10 +107,28 @@ TEST_F(ControlCommandsTest, SetsAndMovesTheRecorderClock) {
     EXPECT_EQ(Run("clock now"), "ok 2026-12-15 09:05:00");
 }
 
+TEST_F(ControlCommandsTest, MovesTheClockToTheRecordingsStart) {
+    EXPECT_EQ(Run("clock start"), "error: no recording has been started");
+
+    Recorder& r = bench.recorder;
+    r.Clock().Set(9845 * 86400 + 3629);
+    ASSERT_FALSE(r.WriteRead(tesmar::kRegPassword, {0, 0}, tesmar::kRegPassword, 2).IsRefusal());
+    ASSERT_FALSE(r.WriteRead(tesmar::kRegClockDay, {9845}, tesmar::kRegClockDay, 1).IsRefusal());
+    ASSERT_FALSE(r.WriteRead(tesmar::kRegRecordingStart, {61, 61}, tesmar::kRegRecordingStart, 2)
+                     .IsRefusal());
+    ASSERT_FALSE(
+        r.WriteRead(tesmar::kRegOperatingMode, {1}, tesmar::kRegOperatingMode, 1).IsRefusal());
+    EXPECT_EQ(Run("clock start"), "ok 2026-12-15 01:01:00");
+    Run("signal 19");
+    EXPECT_EQ(Run("play"), "ok played and logged");
+}
+
 TEST_F(ControlCommandsTest, QueuesFaults) {
     EXPECT_EQ(Run("fault exception 4 2"), "ok faults: exception 4 x2");
     EXPECT_EQ(Run("fault silence 1.5s"), "ok faults: exception 4 x2, silence for 2 s");
     EXPECT_EQ(Run("fault drop 1 3"), "ok faults: exception 4 x2, silence for 2 s, drop 3 bytes x1");
+    EXPECT_EQ(Run("fault noise 2"),
+              "ok faults: exception 4 x2, silence for 2 s, drop 3 bytes x1, noise x2");
     EXPECT_EQ(Run("fault clear"), "ok faults cleared");
     EXPECT_THAT(Run("status"), HasSubstr("faults=none"));
 }

@@ -12,7 +12,7 @@ TEST(EmulatorOptions, DefaultsServeAsciiAtAddressOneWithTheDefaultPassword) {
     EXPECT_EQ(p.options->framing, tesmar::FramingKind::Ascii);
     EXPECT_EQ(p.options->address, 1);
     EXPECT_EQ(p.options->recorder.password, (1234u << 16) | 5678u);
-    EXPECT_EQ(p.options->recorder.model, recorder_map::kModelVm714);
+    EXPECT_EQ(p.options->recorder.model, std::uint32_t{tesmar::kRecorderModelVm714});
     EXPECT_EQ(p.options->recorder.busyAfterModeChange, std::chrono::milliseconds(200));
 }
 
@@ -28,7 +28,7 @@ TEST(EmulatorOptions, TakesEveryOption) {
     EXPECT_EQ(o.address, 255);
     EXPECT_EQ(o.recorder.serialNumber, 70001u);
     EXPECT_EQ(o.recorder.password, (9u << 16) | 9999u);
-    EXPECT_EQ(o.recorder.model, recorder_map::kModelVm713);
+    EXPECT_EQ(o.recorder.model, std::uint32_t{tesmar::kRecorderModelVm713});
     EXPECT_EQ(o.recorder.busyAfterModeChange, std::chrono::milliseconds(0));
     EXPECT_EQ(o.control, "/tmp/c");
     EXPECT_TRUE(o.window);

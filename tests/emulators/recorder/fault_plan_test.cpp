@@ -1,6 +1,9 @@
 #include "emulators/recorder/fault_plan.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tesmar/link/modbus_pdu.h"
 
@@ -32,31 +35,46 @@ TEST(FaultPlan, SpendsCountedFaultsInOrderAndTimedOnesUntilTheyExpire) {
 class SpoilTest : public ::testing::TestWithParam<tesmar::FramingKind> {
 protected:
     // What a client's framing makes of the spoiled reply.
-    std::optional<tesmar::FrameStatus> Received(const Fault& fault) {
+    std::vector<tesmar::FrameStatus> Received(const Fault& fault) {
         const auto framing = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Reply);
+        framing->Await(1, 0x03);
         const auto pdu = tesmar::EncodeReply(tesmar::RegistersReply{0x03, {1, 2, 3}});
-        std::optional<tesmar::FrameStatus> status;
-        for (std::uint8_t b : Spoil(fault, framing->Encode({1, pdu}), GetParam())) {
-            if (const auto event = framing->Push(b)) {
-                status = event->status;
-            }
+        std::vector<tesmar::FrameStatus> statuses;
+        for (const auto& event :
+             framing->Push(Spoil(fault, framing->Encode({1, pdu}), GetParam()))) {
+            statuses.push_back(event.status);
         }
-        return status;
+        return statuses;
     }
 };
 
+using ::testing::Contains;
+using ::testing::Not;
+
 TEST_P(SpoilTest, BadChecksumArrivesAsAChecksumError) {
-    EXPECT_EQ(Received({.kind = FaultKind::BadChecksum}), tesmar::FrameStatus::ChecksumError);
+    const auto statuses = Received({.kind = FaultKind::BadChecksum});
+    EXPECT_THAT(statuses, Contains(tesmar::FrameStatus::ChecksumError));
+    EXPECT_THAT(statuses, Not(Contains(tesmar::FrameStatus::Complete)));
 }
 
 TEST_P(SpoilTest, DroppedBytesNeverCompleteTheFrame) {
     for (int bytes : {1, 3}) {
-        EXPECT_FALSE(Received({.kind = FaultKind::DropBytes, .bytes = bytes})) << bytes;
+        EXPECT_THAT(Received({.kind = FaultKind::DropBytes, .bytes = bytes}),
+                    Not(Contains(tesmar::FrameStatus::Complete)))
+            << bytes;
     }
 }
 
 TEST_P(SpoilTest, OtherFaultsLeaveTheFrameWhole) {
-    EXPECT_EQ(Received({.kind = FaultKind::ForeignAddress}), tesmar::FrameStatus::Complete);
+    EXPECT_EQ(Received({.kind = FaultKind::ForeignAddress}),
+              std::vector{tesmar::FrameStatus::Complete});
+}
+
+TEST_P(SpoilTest, NoiseComesBeforeAWholeReply) {
+    const auto statuses = Received({.kind = FaultKind::Noise});
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), tesmar::FrameStatus::Complete);
+    EXPECT_EQ(std::ranges::count(statuses, tesmar::FrameStatus::Complete), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, SpoilTest,

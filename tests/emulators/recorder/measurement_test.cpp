@@ -11,15 +11,16 @@
 namespace emu::testing {
 namespace {
 
-using namespace recorder_map;
-
 class MeasurementTest : public RecorderTest {
 protected:
     Verdict MeasureLikeThePage(int signal) {
         calibrator.Select(signal);
         LogIn();
         const bool triangle = tesmar::PlaceOfSignal(signal).page == tesmar::SignalPage::Triangle;
-        EXPECT_FALSE(Write(kScheme, {triangle ? kSchemeTriangle : kSchemeStar}).IsRefusal());
+        const int scheme =
+            triangle ? tesmar::kConnectionSchemeTriangle : tesmar::kConnectionSchemeStar;
+        EXPECT_FALSE(
+            Write(tesmar::kRegConnectionScheme, {static_cast<std::uint16_t>(scheme)}).IsRefusal());
         return JudgeSignal(signal, [&](std::uint16_t first, std::uint16_t count) {
             const Answer a = recorder.ReadMeasured(first, count);
             EXPECT_FALSE(a.IsRefusal());
@@ -33,7 +34,8 @@ protected:
         SetSecondOfDay(3600);
         StartRecording(61);
         Advance(std::chrono::seconds(60));
-        const Answer block = recorder.ReadBlock(kEventLogBlock, kEventLogOffset, kEventLogWords);
+        const Answer block = recorder.ReadBlock(
+            tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, tesmar::kEventLogBlockWords);
         EXPECT_FALSE(block.IsRefusal());
         return JudgeEvent(signal, block.words);
     }
@@ -114,6 +116,12 @@ TEST_F(MeasurementTest, InjectedEventErrorsFailDepthFactorOrDuration) {
         {23, {.overvoltageFactor = -0.02}, false, true},
         {24, {.durationMs = 30}, true, false},
         {20, {.durationMs = 10}, true, true},  // exactly at the 10 ms tolerance
+        // Duration words 2000 (20 s, within 20 ms) and 4 (40 ms, within 10 ms), each moved to
+        // its tolerance's edge and one unit of 10 ms beyond it.
+        {24, {.durationMs = 20}, true, true},
+        {21, {.durationMs = -30}, true, false},
+        {23, {.durationMs = 10}, true, true},
+        {23, {.durationMs = -20}, true, false},
     };
     for (const Case& c : cases) {
         measuring.Errors() = c.errors;

@@ -7,8 +7,6 @@
 namespace emu {
 namespace {
 
-using namespace recorder_map;
-
 class ModbusResponderTest : public ::testing::TestWithParam<tesmar::FramingKind> {
 protected:
     static RecorderSettings Settings() {
@@ -22,12 +20,10 @@ protected:
         const auto request = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Request);
         const auto bytes = responder.Receive(request->Encode({address, tesmar::EncodeRequest(r)}));
         const auto reply = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Reply);
-        for (std::uint8_t b : bytes) {
-            if (const auto event = reply->Push(b)) {
-                EXPECT_EQ(event->status, tesmar::FrameStatus::Complete);
-                EXPECT_EQ(event->frame.address, 9);
-                return tesmar::DecodeReply(event->frame.pdu).value;
-            }
+        for (const auto& event : reply->Push(bytes)) {
+            EXPECT_EQ(event.status, tesmar::FrameStatus::Complete);
+            EXPECT_EQ(event.frame.address, 9);
+            return tesmar::DecodeReply(event.frame.pdu).value;
         }
         return std::nullopt;
     }
@@ -38,7 +34,8 @@ protected:
 };
 
 TEST_P(ModbusResponderTest, AnswersItsOwnAddressOnly) {
-    const tesmar::ReadRegistersRequest read{tesmar::kFunctionReadHoldingRegisters, kMode, 1};
+    const tesmar::ReadRegistersRequest read{tesmar::kFunctionReadHoldingRegisters,
+                                            tesmar::kRegOperatingMode, 1};
     EXPECT_FALSE(Ask(8, read));
     const auto reply = Ask(9, read);
     ASSERT_TRUE(reply);
@@ -47,10 +44,12 @@ TEST_P(ModbusResponderTest, AnswersItsOwnAddressOnly) {
 }
 
 TEST_P(ModbusResponderTest, FaultedRequestIsNotCarriedOut) {
-    const tesmar::ReadWriteRegistersRequest login{kPasswordHigh, 2, kPasswordHigh, {0, 0}};
+    const tesmar::ReadWriteRegistersRequest login{
+        tesmar::kRegPassword, 2, tesmar::kRegPassword, {0, 0}};
     ASSERT_TRUE(Ask(9, login));
     bench.faults.Add({.kind = FaultKind::Busy});
-    const tesmar::ReadWriteRegistersRequest step{kMode, 1, kMode, {1}};
+    const tesmar::ReadWriteRegistersRequest step{
+        tesmar::kRegOperatingMode, 1, tesmar::kRegOperatingMode, {1}};
     EXPECT_EQ(Ask(9, step), tesmar::ModbusReply(tesmar::ExceptionReply{0x17, 6}));
     EXPECT_EQ(bench.recorder.Status().mode, 0);
 
@@ -62,12 +61,13 @@ TEST_P(ModbusResponderTest, FaultedRequestIsNotCarriedOut) {
 
 TEST_P(ModbusResponderTest, QuietLineDropsAPartialFrame) {
     const auto framing = tesmar::MakeFraming(GetParam(), tesmar::PduDirection::Request);
-    const auto frame = framing->Encode({9, tesmar::EncodeRequest(tesmar::ReadRegistersRequest{
-                                               tesmar::kFunctionReadHoldingRegisters, kMode, 1})});
+    const auto frame = framing->Encode(
+        {9, tesmar::EncodeRequest(tesmar::ReadRegistersRequest{
+                tesmar::kFunctionReadHoldingRegisters, tesmar::kRegOperatingMode, 1})});
     EXPECT_TRUE(responder.Receive(std::span(frame).first(frame.size() - 3)).empty());
     responder.LineIdle();
-    EXPECT_TRUE(
-        Ask(9, tesmar::ReadRegistersRequest{tesmar::kFunctionReadHoldingRegisters, kMode, 1}));
+    EXPECT_TRUE(Ask(9, tesmar::ReadRegistersRequest{tesmar::kFunctionReadHoldingRegisters,
+                                                    tesmar::kRegOperatingMode, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, ModbusResponderTest,

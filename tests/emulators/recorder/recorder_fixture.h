@@ -31,13 +31,13 @@ protected:
         return recorder.WriteRead(first, values, first, count);
     }
 
-    void LogIn() { ASSERT_FALSE(Write(recorder_map::kPasswordHigh, {1234, 5678}).IsRefusal()); }
+    void LogIn() { ASSERT_FALSE(Write(tesmar::kRegPassword, {1234, 5678}).IsRefusal()); }
 
     // Steps the mode register one value at a time, waiting out each busy period.
     void StepModeTo(std::uint16_t mode) {
         while (recorder.Status().mode != mode) {
             const auto next = static_cast<std::uint16_t>((recorder.Status().mode + 1) % 4);
-            ASSERT_FALSE(Write(recorder_map::kMode, {next}).IsRefusal());
+            ASSERT_FALSE(Write(tesmar::kRegOperatingMode, {next}).IsRefusal());
             Advance(std::chrono::seconds(1));
         }
     }
@@ -46,11 +46,11 @@ protected:
     // switches to operating mode, as the dips page does.
     void StartRecording(std::uint16_t minute) {
         LogIn();
-        StepModeTo(recorder_map::kModeSetup);
+        StepModeTo(tesmar::kOperatingModeSetup);
         const auto day = static_cast<std::uint16_t>(recorder.Clock().Seconds() / 86400);
-        ASSERT_FALSE(Write(recorder_map::kRecordingDay, {day}).IsRefusal());
-        ASSERT_FALSE(Write(recorder_map::kStartMinute, {minute, minute}).IsRefusal());
-        StepModeTo(recorder_map::kModeOperating);
+        ASSERT_FALSE(Write(tesmar::kRegClockDay, {day}).IsRefusal());
+        ASSERT_FALSE(Write(tesmar::kRegRecordingStart, {minute, minute}).IsRefusal());
+        StepModeTo(tesmar::kOperatingModeWork);
     }
 
     void SetSecondOfDay(std::int64_t second) {

@@ -6,7 +6,6 @@
 namespace emu::testing {
 namespace {
 
-using namespace recorder_map;
 using ::testing::ElementsAre;
 using Words = std::vector<std::uint16_t>;
 
@@ -14,76 +13,84 @@ TEST_F(RecorderTest, IdentifiesItselfWithModelAndSerialNumber) {
     const Identification id = recorder.Identify();
     EXPECT_EQ(id.exception, 0);
     EXPECT_THAT(id.values, ElementsAre(208, 2, 0, 0, 0, 0, 0x00012345));
-    EXPECT_THAT(recorder.ReadHolding(kSerialHigh, 2).words, ElementsAre(0x0001, 0x2345));
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegSerialNumber, 2).words,
+                ElementsAre(0x0001, 0x2345));
 
     RecorderSettings older = Settings();
-    older.model = kModelVm713;
+    older.model = tesmar::kRecorderModelVm713;
     Recorder vm713(older, clock, calibrator, measuring);
     EXPECT_EQ(vm713.Identify().values[1], 1u);
 }
 
 TEST_F(RecorderTest, RightPasswordReadsBackAndLogsIn) {
-    const Answer a = Write(kPasswordHigh, {1234, 5678});
+    const Answer a = Write(tesmar::kRegPassword, {1234, 5678});
     EXPECT_THAT(a.words, ElementsAre(1234, 5678));
     EXPECT_TRUE(recorder.Status().loggedIn);
 }
 
 TEST_F(RecorderTest, WrongPasswordReadsBackAllOnesAndLogsOut) {
     LogIn();
-    const Answer a = Write(kPasswordHigh, {1234, 5679});
+    const Answer a = Write(tesmar::kRegPassword, {1234, 5679});
     EXPECT_EQ(a.exception, 0);
     EXPECT_THAT(a.words, ElementsAre(65535, 65535));
     EXPECT_FALSE(recorder.Status().loggedIn);
-    EXPECT_EQ(Write(kScheme, {1}).exception, exception_code::kIllegalFunction);
+    EXPECT_EQ(Write(tesmar::kRegConnectionScheme, {1}).exception, exception_code::kIllegalFunction);
 }
 
 TEST_F(RecorderTest, HalfAPasswordIsRefused) {
-    EXPECT_EQ(Write(kPasswordHigh, {1234}).exception, exception_code::kIllegalAddress);
-    EXPECT_EQ(Write(kPasswordHigh + 1, {5678, 0}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(Write(tesmar::kRegPassword, {1234}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(Write(tesmar::kRegPassword + 1, {5678, 0}).exception,
+              exception_code::kIllegalAddress);
     EXPECT_FALSE(recorder.Status().loggedIn);
 }
 
 TEST_F(RecorderTest, WritesAreRefusedUntilLoggedIn) {
-    EXPECT_EQ(Write(kMode, {1}).exception, exception_code::kIllegalFunction);
-    EXPECT_EQ(Write(kClockHigh, {0, 10}).exception, exception_code::kIllegalFunction);
-    EXPECT_EQ(Write(kNominalVoltage, {22000}).exception, exception_code::kIllegalFunction);
-    EXPECT_EQ(recorder.WriteBlock(kEventConfigBlock, kEventConfigFirst, {1}).exception,
+    EXPECT_EQ(Write(tesmar::kRegOperatingMode, {1}).exception, exception_code::kIllegalFunction);
+    EXPECT_EQ(Write(tesmar::kRegClock, {0, 10}).exception, exception_code::kIllegalFunction);
+    EXPECT_EQ(Write(tesmar::kRegNominalVoltage, {22000}).exception,
+              exception_code::kIllegalFunction);
+    EXPECT_EQ(recorder
+                  .WriteBlock(tesmar::kBlockEventConfiguration,
+                              tesmar::kEventConfigurationOffsets[0], {1})
+                  .exception,
               exception_code::kIllegalFunction);
     EXPECT_EQ(recorder.Status().mode, 0);
-    EXPECT_THAT(recorder.ReadHolding(kNominalVoltage, 1).words, ElementsAre(0));
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegNominalVoltage, 1).words, ElementsAre(0));
 }
 
 TEST_F(RecorderTest, ModeAcceptsOnlyTheNextValueAndIsBusyAfterLeavingOperatingMode) {
     LogIn();
-    EXPECT_EQ(Write(kMode, {2}).exception, exception_code::kIllegalValue);
-    EXPECT_EQ(Write(kMode, {0}).exception, exception_code::kIllegalValue);
+    EXPECT_EQ(Write(tesmar::kRegOperatingMode, {2}).exception, exception_code::kIllegalValue);
+    EXPECT_EQ(Write(tesmar::kRegOperatingMode, {0}).exception, exception_code::kIllegalValue);
 
     // Starting to record answers at once, so the mode can be read back right away.
-    EXPECT_THAT(Write(kMode, {1}).words, ElementsAre(1));
-    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(1));
+    EXPECT_THAT(Write(tesmar::kRegOperatingMode, {1}).words, ElementsAre(1));
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegOperatingMode, 1).words, ElementsAre(1));
 
-    EXPECT_THAT(Write(kMode, {2}).words, ElementsAre(2));
-    EXPECT_EQ(recorder.ReadHolding(kMode, 1).exception, exception_code::kBusy);
+    EXPECT_THAT(Write(tesmar::kRegOperatingMode, {2}).words, ElementsAre(2));
+    EXPECT_EQ(recorder.ReadHolding(tesmar::kRegOperatingMode, 1).exception, exception_code::kBusy);
     EXPECT_EQ(recorder.Identify().exception, exception_code::kBusy);
-    EXPECT_EQ(recorder.ReadMeasured(kMainBlock, kMainBlockWords).exception, exception_code::kBusy);
+    EXPECT_EQ(recorder.ReadMeasured(tesmar::kRegMainBlock, tesmar::kMainBlockCount).exception,
+              exception_code::kBusy);
     Advance(std::chrono::milliseconds(199));
-    EXPECT_EQ(Write(kMode, {3}).exception, exception_code::kBusy);
+    EXPECT_EQ(Write(tesmar::kRegOperatingMode, {3}).exception, exception_code::kBusy);
     Advance(std::chrono::milliseconds(1));
-    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(2));
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegOperatingMode, 1).words, ElementsAre(2));
 
     for (std::uint16_t next : {3, 0}) {
-        EXPECT_THAT(Write(kMode, {next}).words, ElementsAre(next));
-        EXPECT_EQ(recorder.ReadHolding(kMode, 1).exception, exception_code::kBusy);
+        EXPECT_THAT(Write(tesmar::kRegOperatingMode, {next}).words, ElementsAre(next));
+        EXPECT_EQ(recorder.ReadHolding(tesmar::kRegOperatingMode, 1).exception,
+                  exception_code::kBusy);
         Advance(std::chrono::milliseconds(200));
     }
-    EXPECT_THAT(recorder.ReadHolding(kMode, 1).words, ElementsAre(0));
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegOperatingMode, 1).words, ElementsAre(0));
 }
 
 TEST_F(RecorderTest, ClockRunsFromLocalTimeAndCanBeSet) {
     // FakeClock starts at 2026-12-15 09:05:00.
     const std::uint32_t start = 9845u * 86400 + 9 * 3600 + 5 * 60;
     auto read = [&] {
-        const Words w = recorder.ReadHolding(kClockHigh, 2).words;
+        const Words w = recorder.ReadHolding(tesmar::kRegClock, 2).words;
         return (std::uint32_t{w.at(0)} << 16) | w.at(1);
     };
     EXPECT_EQ(read(), start);
@@ -91,27 +98,27 @@ TEST_F(RecorderTest, ClockRunsFromLocalTimeAndCanBeSet) {
     EXPECT_EQ(read(), start + 2);
 
     LogIn();
-    EXPECT_THAT(Write(kClockHigh, {0, 10}).words, ElementsAre(0, 10));
+    EXPECT_THAT(Write(tesmar::kRegClock, {0, 10}).words, ElementsAre(0, 10));
     Advance(std::chrono::seconds(5));
     EXPECT_EQ(read(), 15u);
 
-    EXPECT_EQ(Write(kClockHigh, {0}).exception, exception_code::kIllegalAddress);
-    EXPECT_EQ(Write(kClockHigh + 1, {0, 0}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(Write(tesmar::kRegClock, {0}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(Write(tesmar::kRegClock + 1, {0, 0}).exception, exception_code::kIllegalAddress);
 }
 
 TEST_F(RecorderTest, StoresTheRecordingRegisters) {
     LogIn();
     const std::vector<std::pair<std::uint16_t, Words>> writes = {
-        {kProgrammeName, {61135, 58850, 60144, 224, 8192}},
-        {kScheme, {1}},
-        {kNominalVoltage, {22000}},
-        {kRecordingFlags, {0}},
-        {kRecordingDay, {9846}},
-        {kStartMinute, {546, 546}},
+        {tesmar::kRegDipsProgrammeName, {61135, 58850, 60144, 224, 8192}},
+        {tesmar::kRegConnectionScheme, {1}},
+        {tesmar::kRegNominalVoltage, {22000}},
+        {769, {0}},
+        {tesmar::kRegClockDay, {9846}},
+        {tesmar::kRegRecordingStart, {546, 546}},
         {774, {7, 8}},
         {778, {9, 10}},
         {782, {11, 12}},
-        {kRecordingReserved, {0}},
+        {673, {0}},
     };
     for (const auto& [first, values] : writes) {
         EXPECT_EQ(Write(first, values).words, values) << first;
@@ -126,13 +133,15 @@ TEST_F(RecorderTest, UnknownAndReadOnlyRegistersAreRefused) {
     EXPECT_EQ(recorder.ReadHolding(4, 1).exception, exception_code::kIllegalAddress);
     EXPECT_EQ(recorder.ReadHolding(517, 2).exception, exception_code::kIllegalAddress);
     EXPECT_EQ(recorder.ReadHolding(0, 0).exception, exception_code::kIllegalValue);
-    EXPECT_EQ(Write(kSerialHigh, {0, 1}).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(Write(tesmar::kRegSerialNumber, {0, 1}).exception, exception_code::kIllegalAddress);
     EXPECT_EQ(Write(675, {1}).exception, exception_code::kIllegalAddress);
     // A refused write changes nothing, not even its valid part.
-    EXPECT_EQ(Write(kScheme, {1, 1}).exception, exception_code::kIllegalAddress);
-    EXPECT_EQ(recorder.WriteRead(kScheme, {1}, 675, 1).exception, exception_code::kIllegalAddress);
-    EXPECT_THAT(recorder.ReadHolding(kScheme, 1).words, ElementsAre(0));
-    EXPECT_EQ(recorder.ReadMeasured(kMainBlock + 5, kMainBlockWords).exception,
+    EXPECT_EQ(Write(tesmar::kRegConnectionScheme, {1, 1}).exception,
+              exception_code::kIllegalAddress);
+    EXPECT_EQ(recorder.WriteRead(tesmar::kRegConnectionScheme, {1}, 675, 1).exception,
+              exception_code::kIllegalAddress);
+    EXPECT_THAT(recorder.ReadHolding(tesmar::kRegConnectionScheme, 1).words, ElementsAre(0));
+    EXPECT_EQ(recorder.ReadMeasured(tesmar::kRegMainBlock + 5, tesmar::kMainBlockCount).exception,
               exception_code::kIllegalAddress);
     EXPECT_EQ(recorder.ReadMeasured(100, 1).exception, exception_code::kIllegalAddress);
 }
@@ -140,17 +149,17 @@ TEST_F(RecorderTest, UnknownAndReadOnlyRegistersAreRefused) {
 TEST_F(RecorderTest, MeasuredValuesStayInsideSixteenBits) {
     measuring.Errors().voltagePercent[0] = 1e300;
     measuring.Errors().frequency = -1e300;
-    const Answer main = recorder.ReadMeasured(kMainBlock, kMainBlockWords);
-    EXPECT_EQ(main.words.at(kMainVoltageA), 65535);
-    EXPECT_EQ(main.words.at(kMainFrequency), 0);
+    const Answer main = recorder.ReadMeasured(tesmar::kRegMainBlock, tesmar::kMainBlockCount);
+    EXPECT_EQ(main.words.at(tesmar::kMainWordVoltageA), 65535);
+    EXPECT_EQ(main.words.at(tesmar::kMainWordFrequency), 0);
 }
 
 TEST_F(RecorderTest, StoresTheEventConfiguration) {
     LogIn();
     const Words words = {65535, 65535, 750, 500};
-    EXPECT_FALSE(recorder.WriteBlock(kEventConfigBlock, 0x111A, words).IsRefusal());
-    EXPECT_EQ(recorder.ReadBlock(kEventConfigBlock, 0x111A, 4).words, words);
-    EXPECT_EQ(recorder.WriteBlock(kEventConfigBlock, 0x11F0, Words(17, 1)).exception,
+    EXPECT_FALSE(recorder.WriteBlock(tesmar::kBlockEventConfiguration, 0x111A, words).IsRefusal());
+    EXPECT_EQ(recorder.ReadBlock(tesmar::kBlockEventConfiguration, 0x111A, 4).words, words);
+    EXPECT_EQ(recorder.WriteBlock(tesmar::kBlockEventConfiguration, 0x11F0, Words(17, 1)).exception,
               exception_code::kIllegalAddress);
     EXPECT_EQ(recorder.WriteBlock(0x30001, 0x1000, {1}).exception, exception_code::kIllegalAddress);
 }
@@ -164,19 +173,22 @@ TEST_F(RecorderTest, EventsAreLoggedOnlyFromTheRecordingsStartMinute) {
     StartRecording(61);
     EXPECT_TRUE(recorder.Status().recording);
     EXPECT_FALSE(recorder.Play(*calibrator.Event())) << "before the start minute";
-    EXPECT_EQ(recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 32).exception,
-              exception_code::kNoMoreData);
+    EXPECT_EQ(
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, 32).exception,
+        exception_code::kNoMoreData);
 
     Advance(std::chrono::seconds(31));
     EXPECT_TRUE(recorder.Play(*calibrator.Event()));
     EXPECT_TRUE(recorder.Play(Overvoltage(1.3, 40)));
 
-    const Answer block = recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 32);
+    const Answer block =
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, 32);
     ASSERT_EQ(block.words.size(), 32u);
     EXPECT_THAT(Words(block.words.begin(), block.words.begin() + 5),
                 ElementsAre(10, 0x4000 | 1100, 4, 0x8000 | 7150, 0));
-    EXPECT_EQ(recorder.ReadBlock(kEventLogBlock + 1, kEventLogOffset, 32).exception,
-              exception_code::kNoMoreData);
+    EXPECT_EQ(
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst + 1, tesmar::kEventLogOffset, 32).exception,
+        exception_code::kNoMoreData);
 }
 
 TEST_F(RecorderTest, SelectedEventPlaysItselfOnceTheRecordingStarts) {
@@ -184,10 +196,12 @@ TEST_F(RecorderTest, SelectedEventPlaysItselfOnceTheRecordingStarts) {
     SetSecondOfDay(3630);
     StartRecording(62);
     Advance(std::chrono::seconds(88));
-    EXPECT_EQ(recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 32).exception,
-              exception_code::kNoMoreData);
+    EXPECT_EQ(
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, 32).exception,
+        exception_code::kNoMoreData);
     Advance(std::chrono::seconds(1));
-    const Words words = recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 2).words;
+    const Words words =
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, 2).words;
     EXPECT_THAT(words, ElementsAre(5996, 0x8000 | 6105));
     EXPECT_EQ(recorder.Status().events, 1u) << "played once per recording";
 }
@@ -199,14 +213,17 @@ TEST_F(RecorderTest, EventLogSpansBlocksOfEightAndANewRecordingClearsIt) {
     for (int i = 0; i < 9; ++i) {
         ASSERT_TRUE(recorder.Play(Dip(30, 20000)));
     }
-    const Words second = recorder.ReadBlock(kEventLogBlock + 1, kEventLogOffset, 32).words;
+    const Words second =
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst + 1, tesmar::kEventLogOffset, 32).words;
     EXPECT_THAT(Words(second.begin(), second.begin() + 3), ElementsAre(2000, 0x4000 | 3850, 0));
-    EXPECT_EQ(recorder.ReadBlock(kEventLogBlock + 2, kEventLogOffset, 32).exception,
-              exception_code::kNoMoreData);
-    EXPECT_EQ(recorder.ReadBlock(kEventLogBlock, 0, 32).exception, exception_code::kIllegalAddress);
+    EXPECT_EQ(
+        recorder.ReadBlock(tesmar::kBlockEventLogFirst + 2, tesmar::kEventLogOffset, 32).exception,
+        exception_code::kNoMoreData);
+    EXPECT_EQ(recorder.ReadBlock(tesmar::kBlockEventLogFirst, 0, 32).exception,
+              exception_code::kIllegalAddress);
 
     StepModeTo(0);
-    StepModeTo(kModeOperating);
+    StepModeTo(tesmar::kOperatingModeWork);
     EXPECT_EQ(recorder.Status().events, 0u);
 }
 
@@ -216,7 +233,7 @@ TEST_F(RecorderTest, EventValuesBeyondFourteenBitsStayOutOfTheKindBits) {
     StartRecording(0);
     ASSERT_TRUE(recorder.Play(Overvoltage(4, 200000)));  // 880 V for 200 s
     ASSERT_TRUE(recorder.Play(Overvoltage(1e300, 1e300)));
-    EXPECT_THAT(recorder.ReadBlock(kEventLogBlock, kEventLogOffset, 4).words,
+    EXPECT_THAT(recorder.ReadBlock(tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, 4).words,
                 ElementsAre(0x3FFF, 0x8000 | 0x3FFF, 0x3FFF, 0x8000 | 0x3FFF));
 }
 

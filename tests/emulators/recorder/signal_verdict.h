@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "emulators/recorder/recorder_map.h"
 #include "emulators/recorder/three_phase_output.h"
+#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/accumulators.h"
 #include "tesmar/measure/signal_programme.h"
 #include "tesmar/measure/tolerance_multiplier.h"
@@ -55,25 +55,24 @@ bool Judge(double nominal, double sample) {
 }
 
 inline Verdict JudgeSignal(int signal, const MeasuredReader& read) {
-    using namespace recorder_map;
     constexpr int kReads = 15;
     double f = 0, k0 = 0, k2 = 0;
     std::array<double, kPhases> u{};
     std::array<std::array<double, kHarmonicOrders>, kPhases> h{};
     for (int r = 0; r < kReads; ++r) {
         for (int k = 0; k < kPhases; ++k) {
-            const auto block = read(kHarmonicBlocks[k], kHarmonicBlockWords);
+            const auto block = read(tesmar::kRegHarmonicsPhases[k], tesmar::kHarmonicCount);
             for (int i = 0; i < kHarmonicOrders && i < static_cast<int>(block.size()); ++i) {
                 h[k][i] += block[i] / 100.0;
             }
         }
-        const auto main = read(kMainBlock, kMainBlockWords);
-        if (main.size() == kMainBlockWords) {
-            f += main[kMainFrequency] / 100.0;
-            k0 += main[kMainK0u] / 100.0;
-            k2 += main[kMainK2u] / 100.0;
+        const auto main = read(tesmar::kRegMainBlock, tesmar::kMainBlockCount);
+        if (main.size() == tesmar::kMainBlockCount) {
+            f += main[tesmar::kMainWordFrequency] / 100.0;
+            k0 += main[tesmar::kMainWordK0u] / 100.0;
+            k2 += main[tesmar::kMainWordK2u] / 100.0;
             for (int k = 0; k < kPhases; ++k) {
-                u[k] += main[kMainVoltageA + k] / 100.0;
+                u[k] += main[tesmar::kMainWordVoltageA + k] / 100.0;
             }
         }
     }
@@ -86,7 +85,8 @@ inline Verdict JudgeSignal(int signal, const MeasuredReader& read) {
     for (int k = 0; k < kPhases; ++k) {
         v.voltage[k] = Judge<tesmar::Phase>(nominal.voltage[k], u[k] / kReads);
         for (int i = 0; i < kHarmonicOrders; ++i) {
-            const double factor = tesmar::NominalHarmonicFactor(signal, i + kFirstHarmonicOrder);
+            const double factor =
+                tesmar::NominalHarmonicFactor(signal, i + tesmar::kFirstHarmonicOrder);
             v.harmonic[k][i] = Judge<tesmar::KU>(factor, h[k][i] / kReads);
         }
     }
@@ -102,22 +102,21 @@ struct EventVerdict {
 };
 
 inline EventVerdict JudgeEvent(int signal, const std::vector<std::uint16_t>& block) {
-    using namespace recorder_map;
     EventVerdict v;
     if (block.size() < 2) {
         return v;
     }
     const tesmar::EventSignal& e = tesmar::kEventSignals[signal - tesmar::kFirstEventSignal];
-    const double volts = (block[1] & kEventValueMask) * kEventVoltUnit;
-    v.duration =
-        Judge<tesmar::Duration>(e.durationMs, (block[0] & kEventValueMask) * kEventTimeUnitMs);
+    const double volts = (block[1] & tesmar::kEventValueMask) * tesmar::kEventVoltsPerUnit;
+    v.duration = Judge<tesmar::Duration>(
+        e.durationMs, (block[0] & tesmar::kEventValueMask) * tesmar::kEventMillisecondsPerUnit);
     if (e.kind == tesmar::EventKind::Dip) {
-        v.kind = (block[1] & kEventDipBit) != 0;
+        v.kind = (block[1] & tesmar::kEventDipBit) != 0;
         v.level = Judge<tesmar::Collapse>(
-            e.level, (kEventReferenceVolts - volts) / kEventReferenceVolts * 100);
+            e.level, (tesmar::kEventNominalVolts - volts) / tesmar::kEventNominalVolts * 100);
     } else {
-        v.kind = (block[1] & kEventOvervoltageBit) != 0;
-        v.level = Judge<tesmar::Overvoltage>(e.level, volts / kEventReferenceVolts);
+        v.kind = (block[1] & tesmar::kEventOvervoltageBit) != 0;
+        v.level = Judge<tesmar::Overvoltage>(e.level, volts / tesmar::kEventNominalVolts);
     }
     return v;
 }

@@ -27,10 +27,16 @@ public:
         panels.push_back("settings");
         shown.push_back(values);
     }
-    void ShowMessage(const Message& message) override {
+    // The box stays open until the test answers it.
+    void ShowMessage(const Message& message, std::function<void()> answered) override {
         messages.push_back(message);
-        if (whileMessageOpen) {
-            whileMessageOpen();
+        unanswered.push_back(std::move(answered));
+    }
+    void AnswerAll() {
+        for (auto& answered : std::exchange(unanswered, {})) {
+            if (answered) {
+                answered();
+            }
         }
     }
     void SettingsRead(const SettingsValues& values) override { read.push_back(values); }
@@ -40,22 +46,16 @@ public:
     std::vector<SettingsValues> shown;
     std::vector<SettingsValues> read;
     std::vector<Message> messages;
-    std::function<void()> whileMessageOpen;
+    std::vector<std::function<void()>> unanswered;
 };
 
 const PortEntry kLine{"COM3", "/dev/ttyS2"};
 
-// The dialog's timers in miniature: one step per two link ticks, the line's bytes flowing between.
 class ConfigFlowTest : public ::testing::Test {
 protected:
     void StepFor(int steps) {
         for (int i = 0; i < steps; ++i) {
-            link.ticks.Fire();
-            link.Pump(40);
-            link.ticks.Fire();
-            link.Pump(40);
-            flow.Step();
-            link.Pump(40);
+            link.TickAndStep([&] { flow.Step(); });
         }
     }
     template <typename Condition>
@@ -195,6 +195,7 @@ TEST_F(ConfigFlowTest, OtherModelsAreRefusedWithoutReadingAnyCell) {
             other.ticks.Fire();
             other.Pump(80);
             otherFlow.Step();
+            otherView.AnswerAll();
         }
         const bool readCells = std::count(other.sent.begin(), other.sent.end(), 'I') > 0;
         EXPECT_EQ(readCells, c.vm714) << c.version;
@@ -214,16 +215,22 @@ TEST_F(ConfigFlowTest, OneNotVm714BoxAtATimeWhileTheTimerKeepsRunning) {
     flow.ChoosePort(kLine);
     link.model.SwitchOn();
     ASSERT_TRUE(StepUntil([&] { return !view.messages.empty(); }));
-    view.messages.clear();
-    int nested = 0;
-    view.whileMessageOpen = [&] {
-        if (nested++ < 3) {
-            flow.Step();  // the step timer fires while the box is open
-        }
-    };
-    flow.Step();
+    StepFor(5);  // the step timer fires while the box is open
     EXPECT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(nested, 1);
+    view.AnswerAll();
+    StepFor(1);
+    EXPECT_EQ(view.messages.size(), 2u) << "it comes back once answered";
+}
+
+TEST_F(ConfigFlowTest, ReadsBackWhileDataWrittenIsStillOpen) {
+    SetCells(5, 1, 7);
+    ASSERT_TRUE(ConnectAndShowSettings());
+    ASSERT_TRUE(flow.Write(3, 2, "42"));
+    ASSERT_TRUE(StepUntil([&] { return !view.messages.empty(); }));
+    ASSERT_EQ(view.unanswered.size(), 1u);
+    EXPECT_TRUE(StepUntil([&] { return view.read.size() == 2; }));
+    EXPECT_EQ(view.read.back(), (SettingsValues{3, 2, 42}));
+    EXPECT_EQ(view.unanswered.size(), 1u) << "the box was never answered";
 }
 
 TEST_F(ConfigFlowTest, UnavailablePortIsReportedWithItsName) {

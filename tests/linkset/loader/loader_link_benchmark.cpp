@@ -32,9 +32,22 @@ namespace linkset {
 namespace {
 
 // Counts sends without storing them, so the measurement sees only the engine.
-class CountingLink : public testing::OwnTicks, public LoaderLink {
+struct CountingLine : ByteWriter {
+    std::size_t Write(std::span<const std::uint8_t> bytes) override {
+        sent += static_cast<long>(bytes.size());
+        return bytes.size();
+    }
+    long sent = 0;
+};
+
+struct CountingParts {
+    ManualTickSource ticks;
+    CountingLine line;
+};
+
+class CountingLink : public CountingParts, public LoaderLink {
 public:
-    CountingLink() : LoaderLink(ticks) {}
+    CountingLink() : LoaderLink(ticks, line) {}
     void Connect() {
         Start();
         OnByteReceived('W');
@@ -46,13 +59,6 @@ public:
         for (const std::uint8_t byte : kAnswers) {
             OnByteReceived(byte);
         }
-    }
-    long sent = 0;
-
-protected:
-    void SendByte(std::uint8_t byte) override {
-        LoaderLink::SendByte(byte);
-        ++sent;
     }
 };
 
@@ -74,7 +80,7 @@ void ReadByteCommand(benchmark::State& state) {
     std::uint8_t cell = 0;
     const long before = allocations;
     for (auto _ : state) {
-        link.Request(CommandType::ReadByte, 1022, &cell, 1);
+        link.Request(CommandType::ReadByte, 1022, std::span(&cell, 1), 1);
         constexpr std::uint8_t kAnswers[] = {'G', 'I', 0x03, 0xFE, 0x05};
         for (const std::uint8_t byte : kAnswers) {
             link.OnByteReceived(byte);

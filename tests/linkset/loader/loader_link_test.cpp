@@ -133,7 +133,7 @@ TEST(LoaderLinkTest, ByteReadAndWriteFollowTheirRules) {
     ScriptedLink link;
     link.ConnectAs();
     std::uint8_t cell = 0;
-    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, &cell, 7));
+    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, std::span(&cell, 1), 7));
     link.Receive(Bytes("GI"));
     link.Receive({0x03, 0xFE});
     EXPECT_FALSE(link.State().done);
@@ -145,7 +145,7 @@ TEST(LoaderLinkTest, ByteReadAndWriteFollowTheirRules) {
     EXPECT_EQ(state.tag, 7);
 
     std::uint8_t value = 9;
-    ASSERT_TRUE(link.Request(CommandType::WriteByte, 1018, &value, 8));
+    ASSERT_TRUE(link.Request(CommandType::WriteByte, 1018, std::span(&value, 1), 8));
     link.Receive(Bytes("GJ"));
     link.Receive({0x03, 0xFA});
     EXPECT_FALSE(link.State().done);
@@ -153,13 +153,13 @@ TEST(LoaderLinkTest, ByteReadAndWriteFollowTheirRules) {
     EXPECT_TRUE(link.State().done);
     EXPECT_EQ(link.TakeSent(), (std::vector<std::uint8_t>{'J', 0x03, 0xFA, 9, 'Z'}));
 
-    ASSERT_TRUE(link.Request(CommandType::Ping, 0, nullptr, 100));
+    ASSERT_TRUE(link.Request(CommandType::Ping, 0, {}, 100));
     link.Receive(Bytes("G"));
     state = link.State();
     EXPECT_TRUE(state.done);
     EXPECT_EQ(state.tag, 100);
 
-    ASSERT_TRUE(link.Request(CommandType::CommandH, 0, nullptr, 2));
+    ASSERT_TRUE(link.Request(CommandType::CommandH, 0, {}, 2));
     link.Receive(Bytes("GH"));
     EXPECT_TRUE(link.State().done);
     EXPECT_EQ(link.TakeSent(), Bytes("ZHZ"));
@@ -168,41 +168,42 @@ TEST(LoaderLinkTest, ByteReadAndWriteFollowTheirRules) {
 TEST(LoaderLinkTest, RequestsAreRefusedUnlessConnectedAndDone) {
     std::uint8_t cell = 0;
     ScriptedLink link;
-    EXPECT_FALSE(link.Request(CommandType::Ping, 0, nullptr, 1)) << "idle";
+    EXPECT_FALSE(link.Request(CommandType::Ping, 0, {}, 1)) << "idle";
     link.Start();
-    EXPECT_FALSE(link.Request(CommandType::Ping, 0, nullptr, 1)) << "polling";
+    EXPECT_FALSE(link.Request(CommandType::Ping, 0, {}, 1)) << "polling";
     link.Receive({'W'});
-    EXPECT_FALSE(link.Request(CommandType::Ping, 0, nullptr, 1)) << "synchronising";
+    EXPECT_FALSE(link.Request(CommandType::Ping, 0, {}, 1)) << "synchronising";
     link.Receive('Q', 259);
     link.Receive('G', 5);
-    EXPECT_FALSE(link.Request(CommandType::ReadByte, 1, &cell, 1)) << "identify running";
+    EXPECT_FALSE(link.Request(CommandType::ReadByte, 1, std::span(&cell, 1), 1))
+        << "identify running";
     EXPECT_EQ(link.State().tag, 0);
     link.Receive({'V', '1', '4', 'P', '2', '0', 'S', 0x01, 0xF8});
     for (const auto type : {CommandType::WriteBlock, CommandType::ReadBlock, CommandType::WriteByte,
                             CommandType::ReadByte}) {
-        EXPECT_FALSE(link.Request(type, 0, nullptr, 1)) << "no buffer for " << int(type);
+        EXPECT_FALSE(link.Request(type, 0, {}, 1)) << "no buffer for " << int(type);
     }
-    EXPECT_TRUE(link.Request(CommandType::Ping, 0, nullptr, 1));
+    EXPECT_TRUE(link.Request(CommandType::Ping, 0, {}, 1));
 }
 
 TEST(LoaderLinkTest, BlockWritesGoInOrderFromBlockZero) {
     std::array<std::uint8_t, 256> block{};
     ScriptedLink link;
     link.ConnectAs();
-    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 1, block.data(), 1));
+    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 1, block, 1));
     for (std::uint16_t number : {0, 1, 2}) {
-        ASSERT_TRUE(link.Request(CommandType::WriteBlock, number, block.data(), 1)) << number;
+        ASSERT_TRUE(link.Request(CommandType::WriteBlock, number, block, 1)) << number;
         link.Receive({'G', 'L'});
         link.Receive('x', 257);
         EXPECT_FALSE(link.State().done);
         link.Receive({'x'});
         EXPECT_TRUE(link.State().done);
     }
-    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 4, block.data(), 1));
+    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 4, block, 1));
     // A fallback forgets the last block.
     link.ticks.Fire(7);
     link.ConnectAs();
-    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 3, block.data(), 1));
+    EXPECT_FALSE(link.Request(CommandType::WriteBlock, 3, block, 1));
 }
 
 std::uint16_t ReferenceCrc16Modbus(const std::vector<std::uint8_t>& bytes) {
@@ -227,7 +228,7 @@ TEST(LoaderLinkTest, LastBlockCarriesTheChecksumOfAllBlocksInsteadOfItsLastTwoBy
     link.ConnectAs("2000", 2);
     std::vector<std::vector<std::uint8_t>> sent;
     for (std::uint16_t number = 0; number < 2; ++number) {
-        ASSERT_TRUE(link.Request(CommandType::WriteBlock, number, blocks[number].data(), 1));
+        ASSERT_TRUE(link.Request(CommandType::WriteBlock, number, blocks[number], 1));
         link.Receive({'G', 'L'});
         link.Receive('x', 258);
         sent.push_back(link.TakeSent());
@@ -251,7 +252,7 @@ TEST(LoaderLinkTest, BlockReadStoresTheAnswersToItsZ) {
     std::array<std::uint8_t, 256> block{};
     ScriptedLink link;
     link.ConnectAs();
-    ASSERT_TRUE(link.Request(CommandType::ReadBlock, 3, block.data(), 4));
+    ASSERT_TRUE(link.Request(CommandType::ReadBlock, 3, block, 4));
     link.Receive({'G', 'K', 0x01, 0x80});
     for (int i = 0; i < 256; ++i) {
         EXPECT_FALSE(link.State().done);
@@ -292,14 +293,14 @@ TEST(LoaderLinkTest, SixUnacknowledgedBytesDropTheCommandAndFallBack) {
     std::uint8_t cell = 0;
     ScriptedLink link;
     link.ConnectAs();
-    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, &cell, 1));
+    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, std::span(&cell, 1), 1));
     link.Receive('G', 5);
     EXPECT_EQ(link.State().mode, LinkMode::Connected);
     link.Receive({'I'});
     EXPECT_EQ(link.State().mode, LinkMode::Connected) << "the echo came in time";
 
     link.ConnectAs();
-    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, &cell, 1));
+    ASSERT_TRUE(link.Request(CommandType::ReadByte, 1022, std::span(&cell, 1), 1));
     link.Receive('G', 6);
     const auto state = link.State();
     EXPECT_EQ(state.mode, LinkMode::Polling);

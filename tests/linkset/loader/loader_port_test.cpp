@@ -25,15 +25,16 @@ protected:
         line.SwitchOn();
         ticks.Fire();
         return WaitUntil([&] {
-            const auto state = port.State();
+            const auto state = port.Link().State();
             return state.mode == LinkMode::Connected && state.identified && state.done;
         });
     }
-    bool Run(CommandType type, std::uint16_t argument, std::uint8_t* data, int tag) {
-        if (!port.Request(type, argument, data, tag)) {
+    bool Run(CommandType type, std::uint16_t argument, std::span<std::uint8_t> data, int tag) {
+        if (!port.Link().Request(type, argument, data, tag)) {
             return false;
         }
-        return WaitUntil([&] { return port.State().done; }) && port.State().tag == tag;
+        return WaitUntil([&] { return port.Link().State().done; }) &&
+               port.Link().State().tag == tag;
     }
     // Lets the line go quiet, then gives the silence its seven ticks.
     void FireSilence() {
@@ -47,12 +48,12 @@ protected:
 };
 
 TEST_F(LoaderPortTest, ConnectsOnlyAfterTheLoaderIsSwitchedOn) {
-    EXPECT_EQ(port.State().mode, LinkMode::Polling);
+    EXPECT_EQ(port.Link().State().mode, LinkMode::Polling);
     ticks.Fire(8);
     std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(port.State().mode, LinkMode::Polling);
+    EXPECT_EQ(port.Link().State().mode, LinkMode::Polling);
     ASSERT_TRUE(ConnectAfterPowerOn());
-    const auto state = port.State();
+    const auto state = port.Link().State();
     EXPECT_EQ(std::string(state.version.begin(), state.version.end()), "1420");
     EXPECT_EQ(state.blockCount, 3);
 }
@@ -61,10 +62,10 @@ TEST_F(LoaderPortTest, WritesAndReadsSettingsCells) {
     ASSERT_TRUE(ConnectAfterPowerOn());
     line.SetCell(1022, 4);
     std::uint8_t value = 0;
-    ASSERT_TRUE(Run(CommandType::ReadByte, 1022, &value, 1));
+    ASSERT_TRUE(Run(CommandType::ReadByte, 1022, std::span(&value, 1), 1));
     EXPECT_EQ(value, 4);
     value = 10;
-    ASSERT_TRUE(Run(CommandType::WriteByte, 1023, &value, 2));
+    ASSERT_TRUE(Run(CommandType::WriteByte, 1023, std::span(&value, 1), 2));
     EXPECT_EQ(line.Cell(1023), 10);
 }
 
@@ -75,12 +76,12 @@ TEST_F(LoaderPortTest, BlockWritesEndWithAChecksumTheLoaderAccepts) {
         for (std::size_t i = 0; i < block.size(); ++i) {
             block[i] = static_cast<std::uint8_t>(i * 3 + number);
         }
-        ASSERT_TRUE(Run(CommandType::WriteBlock, number, block.data(), 10 + number)) << number;
+        ASSERT_TRUE(Run(CommandType::WriteBlock, number, block, 10 + number)) << number;
     }
     EXPECT_EQ(line.LastChecksumGood(), std::optional<bool>(true));
 
     std::array<std::uint8_t, 256> readBack{};
-    ASSERT_TRUE(Run(CommandType::ReadBlock, 1, readBack.data(), 20));
+    ASSERT_TRUE(Run(CommandType::ReadBlock, 1, readBack, 20));
     EXPECT_EQ(readBack[5], 5 * 3 + 1);
 }
 
@@ -103,11 +104,11 @@ TEST_F(LoaderPortTest, RecoversFromLineFaultsAndPowerCycles) {
         std::uint8_t value = 0;
         fault.inject(line);
         // Whatever the request meets, the link must end up connected again.
-        port.Request(CommandType::ReadByte, 1022, &value, 5);
+        port.Link().Request(CommandType::ReadByte, 1022, std::span(&value, 1), 5);
         FireSilence();
         ticks.Fire();
         EXPECT_TRUE(WaitUntil([&] {
-            const auto state = port.State();
+            const auto state = port.Link().State();
             return state.mode == LinkMode::Connected && state.identified && state.done;
         })) << fault.name;
     }
@@ -117,7 +118,7 @@ TEST_F(LoaderPortTest, SwitchedOffLoaderSendsTheLinkBackToPolling) {
     ASSERT_TRUE(ConnectAfterPowerOn());
     line.SwitchOff();
     FireSilence();
-    const auto state = port.State();
+    const auto state = port.Link().State();
     EXPECT_EQ(state.mode, LinkMode::Polling);
     EXPECT_FALSE(state.identified);
 }
@@ -125,8 +126,8 @@ TEST_F(LoaderPortTest, SwitchedOffLoaderSendsTheLinkBackToPolling) {
 TEST_F(LoaderPortTest, UnavailablePortStopsTheLink) {
     ASSERT_TRUE(ConnectAfterPowerOn());
     EXPECT_FALSE(port.Connect(std::string("/nonexistent/tty")));
-    EXPECT_EQ(port.State().mode, LinkMode::Idle);
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.Link().State().mode, LinkMode::Idle);
+    EXPECT_FALSE(port.Line().IsOpen());
 }
 
 }  // namespace

@@ -8,16 +8,26 @@
 
 namespace linkset::testing {
 
+// A line that keeps what is sent on it.
+struct RecordingLine : ByteWriter {
+    std::size_t Write(std::span<const std::uint8_t> bytes) override {
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+        return bytes.size();
+    }
+    std::vector<std::uint8_t> sent;
+};
+
 // Built before the link, which registers its tick on construction.
-struct OwnTicks {
+struct ScriptedLinkParts {
     ManualTickSource ticks;
+    RecordingLine line;
 };
 
 // A link whose line is the test: sent bytes are recorded, received bytes are fed by hand and
 // ticks fired by hand.
-class ScriptedLink : public OwnTicks, public LoaderLink {
+class ScriptedLink : public ScriptedLinkParts, public LoaderLink {
 public:
-    ScriptedLink() : LoaderLink(ticks) {}
+    ScriptedLink() : LoaderLink(ticks, line) {}
 
     void Receive(const std::vector<std::uint8_t>& bytes) {
         for (const auto byte : bytes) {
@@ -29,7 +39,7 @@ public:
             OnByteReceived(byte);
         }
     }
-    std::vector<std::uint8_t> TakeSent() { return std::exchange(sent, {}); }
+    std::vector<std::uint8_t> TakeSent() { return std::exchange(line.sent, {}); }
 
     // Polls, synchronises and answers the identify command like a loader of this version.
     void ConnectAs(const std::string& version = "1325", std::uint16_t blockCount = 504) {
@@ -44,13 +54,7 @@ public:
         TakeSent();
     }
 
-    std::vector<std::uint8_t> sent;
-
-protected:
-    void SendByte(std::uint8_t byte) override {
-        LoaderLink::SendByte(byte);
-        sent.push_back(byte);
-    }
+    std::vector<std::uint8_t>& sent = line.sent;
 };
 
 inline std::vector<std::uint8_t> Bytes(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,8 +21,9 @@ using testing::PseudoTerminal;
 constexpr std::uint32_t kLoaderBaud = 28800;
 
 // Collects what the reader thread delivers.
-class RecordingPort : public SerialPort {
+class RecordingPort : public ByteListener, public SerialPort {
 public:
+    RecordingPort() : SerialPort(this) {}
     ~RecordingPort() override { Close(); }
 
     std::vector<std::uint8_t> WaitFor(std::size_t count) {
@@ -36,7 +38,6 @@ public:
     std::atomic<bool> closed{false};
     std::atomic<int> calledAfterClose{0};
 
-protected:
     void OnByteReceived(std::uint8_t byte) override {
         if (closed) {
             ++calledAfterClose;
@@ -81,6 +82,9 @@ TEST(SerialPortTest, MissingOrBusyDeviceLeavesThePortClosed) {
     SerialPort missing;
     EXPECT_FALSE(OpenLoaderLine(missing, "/nonexistent/tty"));
     EXPECT_EQ(missing.LastError(), SerialError::CannotOpen);
+    EXPECT_EQ(missing.LastSystemError(), ENOENT);
+    EXPECT_EQ(Describe(missing.LastError(), missing.LastSystemError()),
+              "не удалось открыть устройство: нет такого устройства (errno 2)");
     EXPECT_FALSE(missing.IsOpen());
 
     PseudoTerminal line;
@@ -89,7 +93,28 @@ TEST(SerialPortTest, MissingOrBusyDeviceLeavesThePortClosed) {
     ASSERT_TRUE(OpenLoaderLine(first, line.SlavePath()));
     EXPECT_FALSE(OpenLoaderLine(second, line.SlavePath()));
     EXPECT_EQ(second.LastError(), SerialError::InUse);
+    EXPECT_EQ(Describe(second.LastError(), second.LastSystemError()),
+              "устройство занято другой программой: устройство занято (errno 16)");
     EXPECT_FALSE(second.IsOpen());
+}
+
+TEST(SerialErrorTest, CommonSystemReasonsAreInRussianWithTheNumberKept) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {{ENOENT, "нет такого устройства (errno 2)"},
+                 {ENXIO, "устройство не подключено (errno 6)"},
+                 {ENODEV, "устройство не подключено (errno 19)"},
+                 {EACCES, "нет доступа (errno 13)"},
+                 {EBUSY, "устройство занято (errno 16)"},
+                 {EIO, "ошибка ввода-вывода (errno 5)"},
+                 {ENOTTY, "устройство не является последовательным портом (errno 25)"},
+                 {ENOSPC, "системная ошибка (errno 28)"},
+                 {0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
+    }
+    EXPECT_EQ(Describe(SerialError::BadParameters, 0), "параметры линии вне допустимых значений");
 }
 
 TEST(SerialPortTest, PseudoTerminalWithoutParityOrSevenBitsIsAWarningNotAFailure) {
@@ -118,7 +143,7 @@ TEST(SerialPortTest, WriteReachesTheFarEnd) {
     SerialPort port;
     ASSERT_TRUE(OpenLoaderLine(port, line.SlavePath()));
     const std::vector<std::uint8_t> bytes{'I', 0x03, 0xFE, 'Z', 0x00, 0x11, 0x13};
-    EXPECT_EQ(port.Write(bytes.data(), bytes.size()), bytes.size());
+    EXPECT_EQ(port.Write(bytes), bytes.size());
     EXPECT_EQ(line.Receive(bytes.size()), bytes);
 }
 

@@ -6,17 +6,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <memory>
-#include <thread>
 
-#include "emulators/loader/loader_line.h"
 #include "linkset/flow/messages.h"
 #include "linkset/flow/settings_cells.h"
 #include "linkset/ui/message_boxes.h"
-#include "tests/linkset/support/wait_until.h"
+#include "tests/linkset/support/model_link.h"
+#include "tests/linkset/ui/ui_application.h"
 
 namespace linkset {
 namespace {
@@ -29,42 +30,35 @@ struct Shown {
     MessageIcon icon;
 };
 
-class AnsweringBoxes : public MessageBoxes {
+// The program's own message boxes, with what they were asked to show kept for the test.
+class RecordingBoxes : public MessageBoxes {
 public:
-    void Show(const QString& text, const QString& caption, MessageIcon icon) override {
+    void Show(const QString& text, const QString& caption, MessageIcon icon,
+              std::function<void()> answered) override {
         shown.push_back({text, caption, icon});
+        real.Show(text, caption, icon, std::move(answered));
     }
     std::vector<Shown> shown;
+    QtMessageBoxes real;
 };
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "linkset-ui-test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Never destroyed: tearing Qt down during static destruction crashes after the tests.
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
-// The dialog on a pseudo-terminal with the loader emulator behind it. The two timers are fired
-// by the test; only the bytes on the line take real (short) time.
+// The dialog on the loader model: both timers are fired by the test and the line's bytes pumped
+// between them, so a whole connection takes milliseconds.
 class ConfigDialogTest : public ::testing::Test {
 protected:
-    static constexpr int kLineIndex = 8;
+    static constexpr int kLoaderIndex = 8;
 
     void SetUp() override {
-        Application();
+        testing::UiApplication();
         std::vector<PortEntry> ports;
         for (int i = 0; i < 8; ++i) {
-            ports.push_back(
-                {"COM" + std::to_string(i + 1), "/nonexistent/ttyS" + std::to_string(i)});
+            ports.push_back({"COM" + std::to_string(i + 1), "/dev/ttyS" + std::to_string(i)});
         }
-        ports.push_back({line.DevicePath(), line.DevicePath()});
-        dialog =
-            std::make_unique<ConfigDialog>(ConfigDialog::Seams{linkTicks, stepTicks, boxes, ports});
+        ports.push_back({"/dev/pts/7", "/dev/pts/7"});
+        link.unavailablePath = "/dev/ttyS2";
+        dialog = std::make_unique<ConfigDialog>(
+            ConfigDialog::Seams{link, link, stepTicks, boxes, ports});
+        boxes.real.SetParent(dialog.get());
         dialog->show();
         SetCells(5, 1, 7);
     }
@@ -76,6 +70,21 @@ protected:
     QWidget* PortPanel() const { return Find<QWidget>("portPanel"); }
     QWidget* SettingsPanel() const { return Find<QWidget>("settingsPanel"); }
     int Progress() const { return Find<QProgressBar>("progress")->value(); }
+    QList<QMessageBox*> OpenBoxes() const {
+        QList<QMessageBox*> open;
+        for (QMessageBox* box : dialog->findChildren<QMessageBox*>()) {
+            if (box->isVisible()) {
+                open << box;
+            }
+        }
+        return open;
+    }
+    void AnswerBoxes() {
+        for (QMessageBox* box : OpenBoxes()) {
+            box->button(QMessageBox::Ok)->click();
+        }
+        QCoreApplication::processEvents();
+    }
 
     void Choose(int index) {
         auto* list = Find<QComboBox>("portList");
@@ -83,56 +92,45 @@ protected:
         emit list->activated(index);
     }
     void SetCells(int speed, int mode, int address) {
-        line.SetCell(kSpeedCell, std::uint8_t(speed));
-        line.SetCell(kFrameModeCell, std::uint8_t(mode));
-        line.SetCell(kModbusAddressCell, std::uint8_t(address));
+        link.model.SetCell(kSpeedCell, std::uint8_t(speed));
+        link.model.SetCell(kFrameModeCell, std::uint8_t(mode));
+        link.model.SetCell(kModbusAddressCell, std::uint8_t(address));
     }
-    // One 100 ms step per round, with a moment for the line between. The link's 50 ms tick is
-    // fired only while it polls, at its real period: faster, a second poll could go out before
-    // the loader has answered the first; on a live line, a busy machine could pass for a
-    // silent recorder. Silence is fired on purpose where a test needs it.
-    template <typename Condition>
-    bool RunUntil(Condition condition, std::chrono::seconds limit = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto now = std::chrono::steady_clock::now();
-            if (Progress() == 0 && now - lastPoll >= 50ms) {
-                lastPoll = now;
-                linkTicks.Fire();
-            }
-            std::this_thread::sleep_for(1ms);
-            stepTicks.Fire();
+    void StepFor(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            link.TickAndStep([&] { stepTicks.Fire(); });
             QCoreApplication::processEvents();
             if (progress.empty() || progress.back() != Progress()) {
                 progress.push_back(Progress());
             }
-            if (condition()) {
-                return true;
-            }
         }
-        return false;
     }
-    void RunRounds(int rounds) {
-        int left = rounds;
-        RunUntil([&] { return --left <= 0; });
+    template <typename Condition>
+    bool StepUntil(Condition condition, int limit = 100) {
+        for (int i = 0; i < limit && !condition(); ++i) {
+            StepFor(1);
+        }
+        return condition();
     }
     bool ConnectAndShowSettings() {
         progress = {Progress()};
-        Choose(kLineIndex);
-        line.SwitchOn();
-        const bool shown = RunUntil([&] { return SettingsPanel()->isVisible(); });
+        Choose(kLoaderIndex);
+        link.model.SwitchOn();
+        const bool shown = StepUntil([&] { return SettingsPanel()->isVisible(); });
         // The ping that follows the reads; a click before it ends would be ignored.
-        RunRounds(3);
+        StepFor(2);
         return shown;
     }
+    std::size_t ReadCommandsSince(std::size_t from) const {
+        return static_cast<std::size_t>(
+            std::count(link.sent.begin() + static_cast<long>(from), link.sent.end(), 'I'));
+    }
 
-    emu::LoaderLine line{emu::LoaderIdentity{}, 30us};
-    ManualTickSource linkTicks;
+    testing::ModelLink link;
     ManualTickSource stepTicks;
-    AnsweringBoxes boxes;
+    RecordingBoxes boxes;
     std::unique_ptr<ConfigDialog> dialog;
     std::vector<int> progress;
-    std::chrono::steady_clock::time_point lastPoll{};
 };
 
 TEST_F(ConfigDialogTest, ShowsTheWindowAndTheSettingsReadFromTheRecorder) {
@@ -142,9 +140,9 @@ TEST_F(ConfigDialogTest, ShowsTheWindowAndTheSettingsReadFromTheRecorder) {
               QString::fromUtf8("Настройка параметров СОМ-порта\nи адреса ModBus\nприбора ВМ7.14"));
     EXPECT_EQ(heading->font().weight(), dialog->font().weight() * 14 / 10);
     EXPECT_EQ(stepTicks.Period(), 100ms);
-    EXPECT_EQ(linkTicks.Period(), 50ms);
     EXPECT_FALSE(PortPanel()->isVisible()) << "both panels wait for the first step";
     EXPECT_FALSE(SettingsPanel()->isVisible());
+    const QSize size = dialog->size();
     stepTicks.Fire();
     EXPECT_TRUE(PortPanel()->isVisible());
 
@@ -156,32 +154,39 @@ TEST_F(ConfigDialogTest, ShowsTheWindowAndTheSettingsReadFromTheRecorder) {
 
     ASSERT_TRUE(ConnectAndShowSettings());
     EXPECT_FALSE(PortPanel()->isVisible());
-    // Synchronising (20) may pass between two steps; the reads each take one step.
-    std::erase(progress, 20);
-    EXPECT_EQ(progress, (std::vector<int>{0, 40, 60, 80, 100}));
+    EXPECT_EQ(progress, (std::vector<int>{0, 20, 40, 60, 80, 100}));
     EXPECT_EQ(Find<QComboBox>("speedList")->currentText(), "19200");
     EXPECT_EQ(Find<QComboBox>("frameModeList")->currentText(), QString::fromUtf8("проверка чет"));
     EXPECT_EQ(Find<QLineEdit>("addressEdit")->text(), "007");
+    EXPECT_EQ(dialog->size(), size) << "the panels swap in one place";
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(ConfigDialogTest, WritesTheOperatorsValuesAndReportsIt) {
+TEST_F(ConfigDialogTest, ReadsBackWhileDataWrittenIsStillOpen) {
     ASSERT_TRUE(ConnectAndShowSettings());
     Find<QComboBox>("speedList")->setCurrentIndex(10);
     Find<QComboBox>("frameModeList")->setCurrentIndex(3);
     auto* address = Find<QLineEdit>("addressEdit");
     address->setText("42");
     Find<QPushButton>("writeButton")->click();
-    ASSERT_TRUE(RunUntil([&] { return !boxes.shown.empty(); }));
-    EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8("Данные записаны"));
-    EXPECT_EQ(boxes.shown[0].caption, "Linkset");
-    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::None);
-    EXPECT_EQ(line.Cell(kSpeedCell), 10);
-    EXPECT_EQ(line.Cell(kFrameModeCell), 3);
-    EXPECT_EQ(line.Cell(kModbusAddressCell), 42);
-    // The read-back that follows leaves the panel as the operator typed it.
-    RunRounds(30);
+    ASSERT_TRUE(StepUntil([&] { return !OpenBoxes().isEmpty(); }));
+    QMessageBox* box = OpenBoxes().front();
+    EXPECT_EQ(box->text(), QString::fromUtf8("Данные записаны"));
+    EXPECT_EQ(box->windowTitle(), "Linkset");
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(link.model.Cell(kSpeedCell), 10);
+    EXPECT_EQ(link.model.Cell(kFrameModeCell), 3);
+    EXPECT_EQ(link.model.Cell(kModbusAddressCell), 42);
+
+    // The step timer goes on while the box is open: the three cells are read back.
+    const std::size_t sentBefore = link.sent.size();
+    EXPECT_TRUE(StepUntil([&] { return ReadCommandsSince(sentBefore) == 3; }));
+    EXPECT_TRUE(box->isVisible()) << "nobody has answered the box";
+    // The read-back leaves the panel as the operator typed it.
+    StepFor(5);
     EXPECT_EQ(address->text(), "42");
+    AnswerBoxes();
+    EXPECT_TRUE(OpenBoxes().isEmpty());
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
@@ -196,17 +201,21 @@ TEST_F(ConfigDialogTest, RefusesBadAddressesWithAStopMessageAndWritesNothing) {
                  {"256", "Max адрес = 255"},
                  {"999", "Max адрес = 255"}};
     for (const auto& c : cases) {
-        boxes.shown.clear();
         Find<QLineEdit>("addressEdit")->setText(c.text);
         Find<QPushButton>("writeButton")->click();
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.text;
-        EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.message));
-        EXPECT_EQ(boxes.shown[0].caption, "");
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Stop);
+        const auto open = OpenBoxes();
+        ASSERT_EQ(open.size(), 1) << c.text;
+        EXPECT_EQ(open[0]->text(), QString::fromUtf8(c.message));
+        EXPECT_EQ(open[0]->icon(), QMessageBox::Critical);
+        // Qt puts the program's name in place of an empty title: the caption is blank instead.
+        EXPECT_FALSE(open[0]->windowTitle().isEmpty());
+        EXPECT_TRUE(open[0]->windowTitle().trimmed().isEmpty());
+        EXPECT_EQ(boxes.shown.back().caption, "");
+        AnswerBoxes();
     }
-    RunRounds(30);
-    EXPECT_EQ(line.Cell(kSpeedCell), 5);
-    EXPECT_EQ(line.Cell(kModbusAddressCell), 7);
+    StepFor(30);
+    EXPECT_EQ(link.model.Cell(kSpeedCell), 5);
+    EXPECT_EQ(link.model.Cell(kModbusAddressCell), 7);
 }
 
 TEST_F(ConfigDialogTest, UnknownSpeedShowsNoSelectionAndWrites255) {
@@ -214,18 +223,23 @@ TEST_F(ConfigDialogTest, UnknownSpeedShowsNoSelectionAndWrites255) {
     ASSERT_TRUE(ConnectAndShowSettings());
     EXPECT_EQ(Find<QComboBox>("speedList")->currentIndex(), -1);
     Find<QPushButton>("writeButton")->click();
-    ASSERT_TRUE(RunUntil([&] { return !boxes.shown.empty(); }));
-    EXPECT_EQ(line.Cell(kSpeedCell), 255);
+    ASSERT_TRUE(StepUntil([&] { return !boxes.shown.empty(); }));
+    EXPECT_EQ(link.model.Cell(kSpeedCell), 255);
 }
 
-TEST_F(ConfigDialogTest, OtherModelsGetTheirMessageAndNoSettings) {
-    line.SetIdentity({{'2', '4', '0', '0'}, 504});
-    Choose(kLineIndex);
-    line.SwitchOn();
-    ASSERT_TRUE(RunUntil([&] { return !boxes.shown.empty(); }));
+TEST_F(ConfigDialogTest, OtherModelsGetOneMessageAtATimeAndNoSettings) {
+    link.model.SetIdentity({{'2', '4', '0', '0'}, 504});
+    Choose(kLoaderIndex);
+    link.model.SwitchOn();
+    ASSERT_TRUE(StepUntil([&] { return !boxes.shown.empty(); }));
     EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8("Подключенный прибор не ВМ7.14"));
     EXPECT_EQ(boxes.shown[0].caption, "Linkset");
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::None);
+    StepFor(5);
+    EXPECT_EQ(OpenBoxes().size(), 1) << "one box while the steps go on";
+    AnswerBoxes();
+    StepFor(1);
+    EXPECT_EQ(boxes.shown.size(), 2u) << "it comes back while the device is connected";
     EXPECT_FALSE(SettingsPanel()->isVisible());
 }
 
@@ -243,14 +257,13 @@ TEST_F(ConfigDialogTest, UnavailablePortIsReported) {
 TEST_F(ConfigDialogTest, PowerCycleBringsBackThePortPanelThenTheNewValues) {
     ASSERT_TRUE(ConnectAndShowSettings());
     Find<QLineEdit>("addressEdit")->setText("7");
-    line.SwitchOff();
-    testing::WaitUntilQuiet([&] { return line.BytesReceived(); });
-    linkTicks.Fire(7);
-    ASSERT_TRUE(RunUntil([&] { return PortPanel()->isVisible(); }));
+    link.model.SwitchOff();
+    link.DropInFlight();
+    ASSERT_TRUE(StepUntil([&] { return PortPanel()->isVisible(); }, 10));
     EXPECT_EQ(Progress(), 0);
     SetCells(6, 2, 9);
-    line.SwitchOn();
-    ASSERT_TRUE(RunUntil([&] { return SettingsPanel()->isVisible(); }));
+    link.model.SwitchOn();
+    ASSERT_TRUE(StepUntil([&] { return SettingsPanel()->isVisible(); }));
     EXPECT_EQ(Find<QComboBox>("speedList")->currentText(), "28800");
     EXPECT_EQ(Find<QLineEdit>("addressEdit")->text(), "009");
 }

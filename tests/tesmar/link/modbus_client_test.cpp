@@ -95,14 +95,15 @@ const std::vector<ReplyCase> kReplyCases = {
     {"ascii_timeout", "COM1,115200,E,7,2", {}, "Таймаут приема пакета", true},
     {"ascii_unfinished_frame", "COM1,115200,E,7,2", Text(":050302AB"), "Таймаут приема пакета",
      true},
+    // A good reply could still follow a spoilt one, so the client waits for it.
     {"ascii_bad_lrc", "COM1,115200,E,7,2", Corrupt(Ascii(kAddress, kModeReply), 3),
-     "Ошибка контрольной суммы пакета"},
+     "Ошибка контрольной суммы пакета", true},
     {"rtu_single_bytes", "COM1,115200,N,8,1", Rtu(kAddress, kModeReply), ""},
     {"rtu_exception_6", "COM1,115200,N,8,1", Rtu(kAddress, {0x83, 0x06}), "Modbus: Exeption 6"},
     {"rtu_other_address_skipped", "COM1,115200,N,8,1",
      Join(Rtu(kAddress + 1, {0x83, 0x06}), Rtu(kAddress, kModeReply)), ""},
     {"rtu_bad_crc", "COM1,115200,N,8,1", Corrupt(Rtu(kAddress, kModeReply), 1),
-     "Ошибка контрольной суммы пакета"},
+     "Ошибка контрольной суммы пакета", true},
     {"rtu_timeout", "COM1,115200,N,8,1", {}, "Таймаут приема пакета", true},
 };
 
@@ -126,6 +127,65 @@ TEST_F(ClientOverFakeLine, ReadsRegistersOrNamesTheFailure) {
         // Only waiting for a reply that never comes costs the response timeout.
         EXPECT_EQ(clock.monotonic - started,
                   c.waitsOut ? ModbusClient::kResponseTimeout : std::chrono::milliseconds{0});
+    }
+}
+
+constexpr const char* kAsciiLine = "COM1,115200,E,7,2";
+constexpr const char* kRtuLine = "COM1,115200,N,8,1";
+const std::string kTimeout = "Таймаут приема пакета";
+const std::string kBadChecksum = "Ошибка контрольной суммы пакета";
+
+// Line noise while the client waits: it must neither lose a good reply that follows nor be
+// reported as anything but silence when no reply comes. Frames the recorder could have sent
+// (its address and function, or another station's whole frame) are named as before.
+const std::vector<ReplyCase> kNoiseCases = {
+    {"ascii_stray_bytes", kAsciiLine, Join(Text("\x00\xff#\n"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_bad_hex_line", kAsciiLine, Join(Text(":05zz\r\n"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_odd_digits_line", kAsciiLine, Join(Text(":05030\r\n"), Ascii(kAddress, kModeReply)),
+     ""},
+    {"ascii_overlong_line", kAsciiLine,
+     Join(Text(":" + std::string(600, '1') + "\r\n"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_noise_breaks_into_a_frame", kAsciiLine,
+     Join(Text(":0503"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_spoilt_frame_of_another_station", kAsciiLine,
+     Join(Corrupt(Ascii(kAddress + 1, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_spoilt_reply_then_good", kAsciiLine,
+     Join(Corrupt(Ascii(kAddress, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_noise_only", kAsciiLine, Text("\x00:05zz\r\n:05030\r\n#"), kTimeout, true},
+    {"ascii_spoilt_frame_of_another_station_only", kAsciiLine,
+     Corrupt(Ascii(kAddress + 1, kModeReply), 3), kTimeout, true},
+    {"ascii_other_station_then_spoilt_reply", kAsciiLine,
+     Join(Ascii(kAddress + 1, kModeReply), Corrupt(Ascii(kAddress, kModeReply), 3)), kBadChecksum,
+     true},
+    {"rtu_stray_byte", kRtuLine, Join({0x00}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_frame_start", kRtuLine, Join({kAddress, 0x03}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_exception_start", kRtuLine, Join({0xFF, 0x83}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_burst", kRtuLine, Join({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, Rtu(kAddress, kModeReply)),
+     ""},
+    {"rtu_spoilt_reply_then_good", kRtuLine,
+     Join(Corrupt(Rtu(kAddress, kModeReply), 1), Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_byte_then_exception", kRtuLine, Join({0x42}, Rtu(kAddress, {0x83, 0x06})),
+     "Modbus: Exeption 6"},
+    {"rtu_noise_only", kRtuLine, {0x00, 0x11, 0x22, kAddress, 0x03, 0xFF}, kTimeout, true},
+    {"rtu_stray_byte_then_spoilt_reply", kRtuLine,
+     Join({0x00}, Corrupt(Rtu(kAddress, kModeReply), 1)), kBadChecksum, true},
+};
+
+TEST_F(ClientOverFakeLine, LineNoiseIsNeitherAReplyNorAWrongOne) {
+    for (const auto& c : kNoiseCases) {
+        for (const std::size_t chunk : {1, 16}) {
+            SCOPED_TRACE(c.name + " read " + std::to_string(chunk) + " bytes at a time");
+            Open(c.settings);
+            line->chunk = chunk;
+            line->answers.push_back(c.answer);
+            const auto started = clock.monotonic;
+            RegisterArray values(1);
+            EXPECT_EQ(client.ReadRegisters(kAddress, 518, 1, values), c.error.empty() ? 1 : 0);
+            EXPECT_EQ(client.LastErrorText(), c.error);
+            EXPECT_EQ(values.Get(0), c.error.empty() ? 0xABCD : 0);
+            EXPECT_EQ(clock.monotonic - started,
+                      c.waitsOut ? ModbusClient::kResponseTimeout : std::chrono::milliseconds{0});
+        }
     }
 }
 

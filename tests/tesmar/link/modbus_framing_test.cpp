@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tesmar/link/ascii_framing.h"
@@ -20,8 +21,8 @@ Bytes Of(const std::string& text) {
 std::vector<FrameEvent> Feed(Framing& framing, const Bytes& bytes) {
     std::vector<FrameEvent> events;
     for (const auto b : bytes) {
-        if (auto e = framing.Push(b)) {
-            events.push_back(std::move(*e));
+        for (auto& e : framing.Push(std::span(&b, 1))) {
+            events.push_back(std::move(e));
         }
     }
     return events;
@@ -104,22 +105,93 @@ TEST(RtuFraming, FindsReplyEndsByLength) {
     EXPECT_EQ(events[1].frame, exception);
 }
 
-TEST(RtuFraming, ReportsBadCrcAndUnknownFunction) {
+TEST(RtuFraming, TakesFramesOfAChunkAtOnce) {
     RtuFraming framing(PduDirection::Request);
-    Bytes corrupted = framing.Encode(kTextbook);
-    corrupted.back() ^= 0x01;
-    auto events = Feed(framing, corrupted);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].status, FrameStatus::ChecksumError);
+    Bytes two = framing.Encode(kTextbook);
+    const Bytes second = framing.Encode(kTextbook);
+    two.insert(two.end(), second.begin(), second.end());
+    const auto events = framing.Push(two);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].frame, kTextbook);
+}
 
-    events = Feed(framing, Bytes{0x11, 0x06});
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].status, FrameStatus::Malformed);
+Bytes Join(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
-    // Nothing of the refused bytes lingers.
-    events = Feed(framing, framing.Encode(kTextbook));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].frame, kTextbook);
+// Register 518 of station 5 read by 0x03: the reply the noise must not cost.
+const ModbusFrame kReply{5, {0x03, 0x02, 0xAB, 0xCD}};
+const Bytes kRtuReply = RtuFraming(PduDirection::Reply).Encode(kReply);
+
+Bytes CorruptCrc(Bytes b) {
+    b.back() ^= 0x01;
+    return b;
+}
+
+struct RtuNoiseCase {
+    std::string name;
+    Bytes line;
+    bool replyFound;
+    bool checksumError;  // reported for a start that carries the reply's address and function
+};
+
+// The first bytes of each case shift the lengths read after them; the awaited reply must still
+// be found where it is whole.
+const std::vector<RtuNoiseCase> kRtuNoiseCases = {
+    {"clean", kRtuReply, true, false},
+    {"stray_byte_of_unknown_function", Join({0x05}, kRtuReply), true, false},
+    {"stray_zero", Join({0x00}, kRtuReply), true, false},
+    // 0x05 0x03 0x05 claims a 10-byte frame, which would end past the reply.
+    {"stray_start_claiming_more", Join({0x05, 0x03}, kRtuReply), true, false},
+    // 0xFF 0x83 claims a five-byte exception whose CRC takes the reply's first bytes.
+    {"stray_exception_start", Join({0xFF, 0x83}, kRtuReply), true, false},
+    {"several_stray_bytes", Join({0x11, 0x22, 0x33, 0x44, 0x55}, kRtuReply), true, false},
+    {"broken_reply_before", Join(CorruptCrc(kRtuReply), kRtuReply), true, true},
+    {"broken_reply", CorruptCrc(kRtuReply), false, true},
+    {"reply_cut_short", Bytes(kRtuReply.begin(), kRtuReply.end() - 1), false, false},
+    {"noise_only", {0x00, 0xFF, 0x7F, 0x80}, false, false},
+};
+
+TEST(RtuFraming, FindsTheAwaitedReplyAfterLineNoise) {
+    for (const auto& c : kRtuNoiseCases) {
+        SCOPED_TRACE(c.name);
+        for (const bool byByte : {true, false}) {
+            RtuFraming framing(PduDirection::Reply);
+            framing.Await(kReply.address, kReply.pdu.front());
+            const auto events = byByte ? Feed(framing, c.line) : framing.Push(c.line);
+            const auto found =
+                std::ranges::find(events, FrameStatus::Complete, &FrameEvent::status);
+            EXPECT_EQ(found != events.end(), c.replyFound) << "by byte " << byByte;
+            if (found != events.end()) {
+                EXPECT_EQ(found->frame, kReply);
+                EXPECT_EQ(found, events.end() - 1) << "the reply is the last thing heard";
+            }
+            const bool checksumError = std::ranges::any_of(events, [](const FrameEvent& e) {
+                return e.status == FrameStatus::ChecksumError &&
+                       e.frame.address == kReply.address &&
+                       e.frame.pdu.front() == kReply.pdu.front();
+            });
+            EXPECT_EQ(checksumError, c.checksumError) << "by byte " << byByte;
+        }
+    }
+}
+
+// Register words 0xFFFF, 0 lead the CRC to zero and keep it there, so the data holds a "frame"
+// of address 0xFF with a good CRC. Only the reply's own length may end it.
+TEST(RtuFraming, DataThatLooksLikeAFrameIsPartOfTheReply) {
+    std::vector<std::uint8_t> pdu = {0x42, 64, 0xFF, 0xFF};
+    pdu.resize(2 + 64, 0);
+    const ModbusFrame block{5, pdu};
+    for (const bool awaiting : {false, true}) {
+        RtuFraming framing(PduDirection::Reply);
+        if (awaiting) {
+            framing.Await(5, 0x42);
+        }
+        const auto events = Feed(framing, framing.Encode(block));
+        ASSERT_EQ(events.size(), 1u) << "awaiting " << awaiting;
+        EXPECT_EQ(events[0].frame, block);
+    }
 }
 
 TEST(MakeFraming, PicksTheFramingByKind) {

@@ -1,8 +1,10 @@
 #include "tesmar/link/serial_line.h"
 
 #include <gtest/gtest.h>
+
 #include <pty.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <thread>
 
@@ -116,11 +118,33 @@ TEST(SerialLine, ExplainsWhyAPortCannotBeUsed) {
     const auto missing = SerialLine::Open({"/nonexistent/ttyX", 9600, Parity::Even, 7, 2});
     EXPECT_FALSE(missing.line);
     EXPECT_EQ(missing.error.code, LinkErrorCode::PortOpenFailed);
-    EXPECT_NE(LinkErrorText(missing.error).find("/nonexistent/ttyX"), std::string::npos);
+    EXPECT_EQ(LinkErrorText(missing.error),
+              "Не удалось открыть порт /nonexistent/ttyX: нет такого устройства (errno 2)");
 
     const auto notATerminal = SerialLine::Open({"/dev/null", 9600, Parity::Even, 7, 2});
     EXPECT_FALSE(notATerminal.line);
     EXPECT_EQ(notATerminal.error.code, LinkErrorCode::LineSetupFailed);
+    EXPECT_EQ(LinkErrorText(notATerminal.error),
+              "Порт /dev/null не принимает параметры: устройство не является последовательным "
+              "портом (errno 25)");
+}
+
+TEST(SystemErrorText, CommonReasonsAreInRussianWithTheNumberKept) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {{ENOENT, "нет такого устройства (errno 2)"},
+                 {ENXIO, "устройство не подключено (errno 6)"},
+                 {ENODEV, "устройство не подключено (errno 19)"},
+                 {EACCES, "нет доступа (errno 13)"},
+                 {EPERM, "нет доступа (errno 1)"},
+                 {EBUSY, "устройство занято (errno 16)"},
+                 {EIO, "ошибка ввода-вывода (errno 5)"},
+                 {ENOTTY, "устройство не является последовательным портом (errno 25)"},
+                 {ENOSPC, "системная ошибка (errno 28)"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
+    }
 }
 
 }  // namespace

@@ -122,12 +122,14 @@ TEST(WizardPageFrameTest, PictureTitleUnderlineAndContentInTheLayoutsOrder) {
     frame.ContentArea()->addWidget(content);
     auto* side = new QLabel(QStringLiteral("side"));
     frame.SideArea()->addWidget(side);
-    frame.resize(frame.minimumSize());
+    auto* bottom = new QLabel(QStringLiteral("bottom"));
+    frame.BottomArea()->addWidget(bottom);
+    frame.resize(WizardPageSize(frame.font()));
     frame.show();
     frame.layout()->activate();
 
     const DialogUnits units(frame.font());
-    EXPECT_EQ(frame.minimumSize(), units.Size(358, 200));
+    EXPECT_EQ(WizardPageSize(frame.font()), units.Size(358, 200));
     EXPECT_EQ(frame.Picture()->contentsRect().size(), units.Size(91, 84));
     EXPECT_EQ(frame.Picture()->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(frame.Title()->font().pointSize(), TitleFont(frame.font()).pointSize());
@@ -143,6 +145,10 @@ TEST(WizardPageFrameTest, PictureTitleUnderlineAndContentInTheLayoutsOrder) {
     EXPECT_EQ(content->geometry().left(), title.left());
     EXPECT_GT(side->geometry().top(), picture.bottom());
     EXPECT_LT(side->geometry().right(), title.left());
+    EXPECT_GT(bottom->geometry().top(), side->geometry().bottom());
+    EXPECT_GT(bottom->geometry().top(), content->geometry().bottom());
+    EXPECT_EQ(bottom->geometry().left(), picture.left());
+    EXPECT_GT(bottom->geometry().right(), title.left()) << "across the whole page";
 
     // The picture was drawn, not left as an empty box.
     const QImage drawn = frame.Picture()->pixmap().toImage();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "tesmar/ui/widgets/serial_number_dialog.h"
 #include "tests/tesmar/ui/widgets/modal.h"
@@ -26,7 +27,10 @@ protected:
 
 TEST_F(SerialNumberDialogTest, AsksForTheNumberWithOkOnly) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Введите зав. номер регистратора"));
-    EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QStringLiteral("Зав.№"));
+    const auto labels = dialog.findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [](const QLabel* label) {
+        return label->text() == QStringLiteral("Зав.№") && label->isVisibleTo(label->window());
+    }));
     EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 1) << "no Cancel button";
     EXPECT_EQ(Ok()->text(), QStringLiteral("OK"));
     EXPECT_FALSE(Ok()->isEnabled());
@@ -38,6 +42,7 @@ struct TypedCase {
     const char* text;
     bool okEnabled;
     std::int32_t number;  // starting from 77
+    bool notANumber = false;
 };
 
 void PrintTo(const TypedCase& c, std::ostream* out) {
@@ -53,6 +58,10 @@ TEST_P(SerialNumberTypedTest, OkOnlyForAPositiveWholeNumber) {
     Field()->setText(QString::fromUtf8(GetParam().text));
     EXPECT_EQ(Ok()->isEnabled(), GetParam().okEnabled);
     EXPECT_EQ(dialog.Number(), GetParam().number);
+    const auto* message = dialog.findChild<QLabel*>(QStringLiteral("notANumber"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->isVisibleTo(&dialog), GetParam().notANumber);
+    EXPECT_EQ(message->text(), QStringLiteral("Введите целое число."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"2147483647", true, 2147483647}, TypedCase{" 42 ", true, 42},
                       TypedCase{"0", false, 0}, TypedCase{"-5", false, -5},
                       // Not a whole number: the number stays as it was, OK stays off.
-                      TypedCase{"", false, 77}, TypedCase{"abc", false, 77},
-                      TypedCase{"12x", false, 77}, TypedCase{"1.5", false, 77},
-                      TypedCase{"2147483648", false, 77}));
+                      TypedCase{"", false, 77, true}, TypedCase{"abc", false, 77, true},
+                      TypedCase{"12x", false, 77, true}, TypedCase{"1.5", false, 77, true},
+                      TypedCase{"2147483648", false, 77, true}));
 
 TEST_F(SerialNumberDialogTest, EveryActivationDisablesOkUntilTheNextChange) {
     ASSERT_TRUE(testing::ShowActive(dialog));

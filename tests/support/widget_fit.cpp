@@ -1,0 +1,326 @@
+#include "tests/support/widget_fit.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <cmath>
+
+namespace bench::testing {
+namespace {
+
+// Controls closer than this look as if they touched.
+constexpr int kMinGap = 2;
+// A list this short is expected to show all its rows without scrolling.
+constexpr int kShortList = 20;
+constexpr QChar kNoBreakSpace(0x00A0);
+
+QString Describe(const QWidget* widget) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        text = label->text();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = button->text();
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        text = group->title();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        text = edit->text();
+    }
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) {
+        name += " " + widget->objectName();
+    }
+    if (!text.isEmpty()) {
+        name += " \"" + text.simplified().left(40) + "\"";
+    }
+    return name;
+}
+
+QString Size(QSize size) {
+    return QString("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Widgets that draw their own insides (the edit field of a combo box, a list's viewport).
+bool IsInsideCompoundWidget(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != window;
+         parent = parent->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(parent) ||
+            qobject_cast<const QAbstractScrollArea*>(parent) ||
+            qobject_cast<const QAbstractSpinBox*>(parent) ||
+            qobject_cast<const QLineEdit*>(parent)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the operator reads or works, and the frames around them: these must neither touch nor
+// cover one another.
+bool IsControl(const QWidget* widget) {
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QGroupBox*>(widget) ||
+           qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractScrollArea*>(widget) ||
+           qobject_cast<const QProgressBar*>(widget);
+}
+
+QList<QWidget*> VisibleWidgets(QWidget* window) {
+    QList<QWidget*> widgets;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(window) && !widget->isWindow() &&
+            !IsInsideCompoundWidget(widget, window)) {
+            widgets << widget;
+        }
+    }
+    return widgets;
+}
+
+QRect InWindow(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// The widest line of a word-wrapped text laid out at `width`: wider than `width` when one word
+// alone does not fit.
+qreal WidestWrappedLine(const QString& text, const QFont& font, int width) {
+    qreal widest = 0;
+    for (const QString& paragraph : text.split('\n')) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    return widest;
+}
+
+QString LabelProblem(const QLabel* label) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) {
+        return {};
+    }
+    const int margin = label->margin();
+    const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextExpandTabs |
+                      (label->wordWrap() ? Qt::TextWordWrap : 0);
+    QSize needed = label->fontMetrics()
+                       .boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text())
+                       .size();
+    if (label->wordWrap()) {
+        needed.setWidth(static_cast<int>(
+            std::ceil(WidestWrappedLine(label->text(), label->font(), room.width()))));
+    }
+    if (needed.width() > room.width() || needed.height() > room.height()) {
+        return QString("text needs %1, has %2").arg(Size(needed), Size(room.size()));
+    }
+    return {};
+}
+
+QString ButtonProblem(const QAbstractButton* button) {
+    if (button->text().isEmpty()) {
+        return {};
+    }
+    QSize needed;
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)) {
+        needed = button->sizeHint();
+    } else {
+        // A push button's size hint has a minimum width of its own; only the text counts here.
+        const QStyle* style = button->style();
+        const int frame = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                               style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        QString text = button->text();
+        text.remove('&');
+        needed = QSize(button->fontMetrics().horizontalAdvance(text) + frame,
+                       button->fontMetrics().height());
+    }
+    if (needed.width() > button->width() || needed.height() > button->height()) {
+        return QString("text needs %1, has %2").arg(Size(needed), Size(button->size()));
+    }
+    return {};
+}
+
+QString LineEditProblem(const QLineEdit* edit) {
+    if (edit->text().isEmpty()) {
+        return {};
+    }
+    const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    // QLineEdit keeps two pixels on either side of its text.
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + frame + 4;
+    if (needed > edit->width()) {
+        return QString("text needs %1 px, has %2").arg(needed).arg(edit->width());
+    }
+    return {};
+}
+
+// Combo boxes and group boxes: their minimum size holds the longest item and the title.
+QString MinimumSizeProblem(const QWidget* widget) {
+    const QSize minimum = widget->minimumSizeHint();
+    if (minimum.width() > widget->width() || minimum.height() > widget->height()) {
+        return QString("needs %1, has %2").arg(Size(minimum), Size(widget->size()));
+    }
+    return {};
+}
+
+QString ListProblem(const QAbstractItemView* view) {
+    if (!view->model() || view->model()->rowCount(view->rootIndex()) > kShortList ||
+        qobject_cast<const QTextEdit*>(view)) {
+        return {};
+    }
+    if (view->verticalScrollBar()->maximum() > 0) {
+        return QString("shows only part of its %1 rows")
+            .arg(view->model()->rowCount(view->rootIndex()));
+    }
+    return {};
+}
+
+QString TextProblem(QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return LabelProblem(label);
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return ButtonProblem(button);
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return LineEditProblem(edit);
+    }
+    if (qobject_cast<const QComboBox*>(widget) || qobject_cast<const QGroupBox*>(widget)) {
+        return MinimumSizeProblem(widget);
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        return ListProblem(view);
+    }
+    return {};
+}
+
+QString PopupProblem(QComboBox* combo) {
+    if (combo->count() <= kMaxPopupRows) {
+        return {};
+    }
+    combo->showPopup();
+    const QAbstractItemView* view = combo->view();
+    const int rowHeight = std::max(view->sizeHintForRow(0), 1);
+    const int rows = (view->viewport()->height() + rowHeight - 1) / rowHeight;
+    combo->hidePopup();
+    if (rows > kMaxPopupRows + 1) {
+        return QString("drop-down opens with %1 of %2 rows").arg(rows).arg(combo->count());
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList LayoutProblems(QWidget* window) {
+    QStringList problems;
+    const auto report = [&](const QWidget* widget, const QString& problem) {
+        if (!problem.isEmpty()) {
+            problems << Describe(widget) + ": " + problem;
+        }
+    };
+    const QList<QWidget*> widgets = VisibleWidgets(window);
+    QList<QWidget*> controls;
+    for (QWidget* widget : widgets) {
+        const QRect rect = InWindow(widget, window);
+        if (!window->rect().contains(rect)) {
+            report(widget, "lies outside the window " + Size(window->size()));
+        } else if (QWidget* parent = widget->parentWidget();
+                   parent != window && !parent->rect().contains(widget->geometry())) {
+            report(widget, "lies outside its parent " + Describe(parent));
+        }
+        if (const QLayout* layout = widget->layout()) {
+            const QSize minimum = layout->minimumSize();
+            if (minimum.width() > widget->width() || minimum.height() > widget->height()) {
+                report(widget, "squeezed: its layout needs " + Size(minimum) + ", has " +
+                                   Size(widget->size()));
+            }
+        }
+        report(widget, TextProblem(widget));
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            report(widget, PopupProblem(combo));
+        }
+        if (IsControl(widget)) {
+            controls << widget;
+        }
+    }
+    if (const QLayout* layout = window->layout()) {
+        const QSize minimum = layout->minimumSize();
+        if (minimum.width() > window->width() || minimum.height() > window->height()) {
+            report(window,
+                   "squeezed: its layout needs " + Size(minimum) + ", has " + Size(window->size()));
+        }
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QRect near =
+            InWindow(controls[i], window).adjusted(-kMinGap, -kMinGap, kMinGap, kMinGap);
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i])) {
+                continue;
+            }
+            if (near.intersects(InWindow(controls[j], window))) {
+                report(controls[i], "touches or covers " + Describe(controls[j]));
+            }
+        }
+    }
+    return problems;
+}
+
+QStringList BrokenPhrases(QWidget* window, const QString& phrase) {
+    QStringList problems;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        QString text = label->text();
+        text.replace(kNoBreakSpace, ' ');
+        const qsizetype start = text.indexOf(phrase);
+        if (!label->wordWrap() || start < 0) {
+            continue;
+        }
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+        }
+        layout.endLayout();
+        const int first = layout.lineForTextPosition(static_cast<int>(start)).lineNumber();
+        const int last =
+            layout.lineForTextPosition(static_cast<int>(start + phrase.size() - 1)).lineNumber();
+        if (first != last) {
+            problems << Describe(label) + ": \"" + phrase + "\" is broken across two lines";
+        }
+    }
+    return problems;
+}
+
+QString UseDejaVuFonts(int pointSize) {
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::families().contains(family)) {
+        return "the DejaVu fonts are not installed (Debian package fonts-dejavu-core)";
+    }
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), family);
+    QApplication::setFont(QFont(family, pointSize));
+    if (QFontInfo(QApplication::font()).family() != family) {
+        return "DejaVu Sans is installed but not used";
+    }
+    return {};
+}
+
+}  // namespace bench::testing

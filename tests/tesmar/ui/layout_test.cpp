@@ -1,0 +1,136 @@
+// Every page of the wizard and every dialog, at the wizard's own size with the DejaVu fonts a
+// fresh machine has: no text cut off, no control outside its page or on another, no short list
+// hiding rows, no drop-down opening taller than the screen. A new page or dialog is one row.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+
+#include "tesmar/ui/widgets/password_dialog.h"
+#include "tesmar/ui/widgets/progress_dialog.h"
+#include "tesmar/ui/widgets/serial_number_dialog.h"
+#include "tests/support/widget_fit.h"
+#include "tests/tesmar/ui/sample_entries.h"
+
+namespace tesmar {
+namespace {
+
+using bench::testing::BrokenPhrases;
+using bench::testing::LayoutProblems;
+
+// What a row opens: the window to check, kept alive by the harness or by `owned`.
+struct Opened {
+    QWidget* window = nullptr;
+    std::unique_ptr<QWidget> owned;
+};
+
+struct LayoutCase {
+    const char* name;
+    std::function<Opened(testing::SheetHarness&)> open;
+    // Phrases a line break must not split.
+    std::vector<const char*> keptTogether = {};
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The page of a wizard index, reached as an operator reaches it, in the wizard's window.
+std::function<Opened(testing::SheetHarness&)> Page(int index) {
+    return [index](testing::SheetHarness& h) -> Opened {
+        if (!h.sheet->Open() || !testing::WalkTo(h, index)) {
+            return {};
+        }
+        return {h.sheet->Page(index), nullptr};
+    };
+}
+
+template <typename Dialog, typename... Args>
+std::function<Opened(testing::SheetHarness&)> DialogOf(Args... args) {
+    return [=](testing::SheetHarness&) -> Opened {
+        auto dialog = std::make_unique<Dialog>(args...);
+        dialog->show();
+        return {dialog.get(), std::move(dialog)};
+    };
+}
+
+// The instruments page when the profile remembers a name longer than the field.
+Opened InstrumentsWithLongHistory(testing::SheetHarness& h) {
+    h.profile.values["Tool1"] =
+        "Калибратор переменного тока трехфазный Ресурс-К2М, зав. № 123456, с комплектом кабелей";
+    h.profile.values["ToolLastCheck1"] =
+        "12.03.2026, свидетельство о поверке № С-ВЯ/12-03-2026/123456789 ФБУ Нижегородский ЦСМ";
+    Opened opened = Page(kInstrumentsPage)(h);
+    if (auto* page = qobject_cast<CPage11*>(opened.window)) {
+        page->NameField()->setCurrentIndex(0);
+        page->LastCheckField()->setCurrentIndex(0);
+    }
+    return opened;
+}
+
+// The serial-number dialog after a text that is not a number, with its message shown.
+Opened SerialNumberRefusingText(testing::SheetHarness&) {
+    auto dialog = std::make_unique<CSerialNum>();
+    dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("serialNumber"))->setText("12x");
+    return {dialog.get(), std::move(dialog)};
+}
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {
+protected:
+    static void SetUpTestSuite() {
+        const QString missing = bench::testing::UseDejaVuFonts();
+        ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    }
+};
+
+TEST_P(LayoutTest, ShowsEveryControlAndTheWholeOfEveryText) {
+    testing::SheetHarness h;
+    Opened opened = GetParam().open(h);
+    ASSERT_NE(opened.window, nullptr) << "the row's window did not open";
+    QApplication::processEvents();
+    QStringList problems = LayoutProblems(opened.window);
+    for (const char* phrase : GetParam().keptTogether) {
+        problems << BrokenPhrases(opened.window, QString::fromUtf8(phrase));
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+// The clock page joins when it is finished (its placeholder crowds its group); the result
+// window joins as a dialog row.
+INSTANTIATE_TEST_SUITE_P(
+    WizardPagesAndDialogs, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"intro", Page(kIntroPage), {"\"Квирта ВМ7.14\""}},
+        LayoutCase{"climate", Page(kClimatePage)}, LayoutCase{"inspection", Page(kInspectionPage)},
+        LayoutCase{"insulation", Page(kInsulationPage)},
+        LayoutCase{"strength", Page(kStrengthPage)},
+        LayoutCase{"inputCircuits", Page(kInputCircuitsPage)},
+        LayoutCase{"connection", Page(kConnectionPage)},
+        LayoutCase{"triangle", Page(kTrianglePage)}, LayoutCase{"star", Page(kStarPage)},
+        LayoutCase{"dips", Page(kDipsPage)}, LayoutCase{"instruments", Page(kInstrumentsPage)},
+        LayoutCase{"instrumentsLongHistory", InstrumentsWithLongHistory},
+        LayoutCase{"completion", Page(kCompletionPage)},
+        LayoutCase{"password", DialogOf<CPassword>()},
+        LayoutCase{"serialNumber", DialogOf<CSerialNum>()},
+        LayoutCase{"serialNumberNotANumber", SerialNumberRefusingText},
+        LayoutCase{"progress", DialogOf<CProcess>(QStringLiteral("Идет измерение..."), 60)}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(WizardSizeTest, StaysTheSameFromTheFirstPageToTheLast) {
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    QApplication::processEvents();
+    const QSize first = h.sheet->size();
+    for (int index = 1; index < kPageCount; ++index) {
+        ASSERT_TRUE(testing::WalkTo(h, index)) << "the walk stopped at " << h.sheet->CurrentIndex();
+        QApplication::processEvents();
+        EXPECT_EQ(h.sheet->size(), first) << "page " << index;
+    }
+}
+
+}  // namespace
+}  // namespace tesmar
