@@ -4,13 +4,13 @@
 #include "tesmar/ui/pages/clock_page.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/pages/connection_page.h"
+#include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/instruments_page.h"
 #include "tesmar/ui/pages/insulation_page.h"
 #include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/pages/measurement_page.h"
-#include "tesmar/ui/pages/pending_step_pages.h"
 #include "tesmar/ui/pages/strength_page.h"
 
 namespace tesmar {
@@ -37,12 +37,13 @@ WizardPage* MakeWizardPage(int index, WizardContext& context) {
             return new MeasurementPage(context, kTrianglePageKind);
         case kStarPage:
             return new MeasurementPage(context, kStarPageKind);
+        case kDipsPage:
+            return new CPage10(context);
         case kInstrumentsPage:
             return new CPage11(context);
         case kCompletionPage:
-            return new CCompletionPage(context);
         default:
-            return NewPendingStepPage(index);
+            return new CCompletionPage(context);
     }
 }
 

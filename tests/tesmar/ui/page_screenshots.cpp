@@ -13,6 +13,7 @@
 #include "tesmar/ui/widgets/signal_list.h"
 #include "tests/support/measured_readings.h"
 #include "tests/support/widget_fit.h"
+#include "tests/tesmar/ui/dips_screenshots.h"
 #include "tests/tesmar/ui/sample_entries.h"
 
 namespace {
@@ -135,6 +136,10 @@ int main(int argc, char** argv) {
         const QString file = QDir(folder).filePath(QString("%1.png").arg(kNames[index]));
         if (!h.sheet->grab().save(file)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        if (index == kDipsPage && !testing::ShootDipsPageAtWork(h, folder)) {
+            std::fprintf(stderr, "the dips page did not work as shown\n");
             return 1;
         }
         h.sheet->NextButton()->click();

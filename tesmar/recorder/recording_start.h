@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/link/modbus_server.h"
+#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recording_start_time.h"
+#include "tesmar/recorder/seconds_wait.h"
+
+namespace tesmar {
+
+inline constexpr const char* kTextNotWorking = "Прибор не перешел в режим \"РАБОТА\" ";
+// The caption a message box gets when its owner gives none.
+inline constexpr const char* kSystemDefaultCaption = "Ошибка";
+inline constexpr const char* kTextStartWait = "Запуск регистратора...";
+
+// "Запуск" of the dips check: the recorder in setup mode, the event configuration written, a
+// recording set to begin at the next whole minute of the recorder's clock (31 to 90 s ahead)
+// and the operating mode "РАБОТА" entered; then the wait until that minute, one tick a second.
+// One exchange with the recorder per step. A failed login ends it silently; any other failure
+// is shown.
+class RecordingStart final : public Procedure {
+public:
+    // `toSetupMode` switches the recorder to setup mode without asking; it runs first.
+    RecordingStart(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login,
+                   Procedure& toSetupMode);
+
+    Step Start() override;
+    Step Tick() override;
+    void Cancel() override;
+    // Seconds waited for the start minute.
+    int Progress() const override { return wait_.Elapsed(); }
+
+    // The recording is set up and the wait for its start is on.
+    bool Waiting() const { return phase_ == Phase::Waiting; }
+    int WaitSeconds() const { return wait_.Length(); }
+    const RecordingStartTime& StartTime() const { return start_; }
+    // The operator gave up waiting: the recorder records and is to go back to setup mode
+    // (asking first).
+    bool ReturnToSetupMode() const { return cancelledWhileWaiting_; }
+
+private:
+    enum class Phase { SetupMode, Configuring, Waiting, Done };
+    using Exchange = std::function<bool()>;
+
+    Step AfterSetupMode(Step step);
+    Step Configure();
+    std::vector<Exchange> Exchanges();
+
+    bool WriteBlock(int offset, std::span<const std::int32_t> words);
+    bool Write(int reg, std::vector<std::int32_t> words, bool loginFirst);
+    bool ReadClock();
+    bool ConfirmWorkMode();
+    // The server's last-error text, shown; false to end the procedure.
+    bool Failed();
+
+    ModbusServer& server_;
+    OperatorPrompts& prompts_;
+    RecorderLoginState login_;
+    const std::int32_t& address_;
+    Procedure& toSetupMode_;
+    Phase phase_ = Phase::SetupMode;
+    std::vector<Exchange> exchanges_;
+    std::size_t next_ = 0;
+    RecordingStartTime start_;
+    SecondsWait wait_;
+    bool cancelledWhileWaiting_ = false;
+};
+
+}  // namespace tesmar

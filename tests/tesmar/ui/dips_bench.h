@@ -1,0 +1,47 @@
+#pragma once
+
+// The in-memory recorder as the dips page works with it, for its tests and its pictures.
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdint>
+#include <functional>
+
+#include "tesmar/link/recorder_registers.h"
+#include "tests/tesmar/ui/sheet_harness.h"
+
+namespace tesmar::testing {
+
+// Noon of a recorder's day: a recording started then begins 60 s later.
+inline constexpr std::uint32_t kDipsNoon = 9479u * 86400 + 12 * 3600;
+
+// Logged in, in setup mode, the recorder's clock at noon.
+inline void ReadyForDips(SheetHarness& h) {
+    h.record.modbusAddress = 1;
+    h.record.loggedIn = true;
+    h.record.password = h.recorder.password;
+    h.recorder.registers[kRegOperatingMode] = kOperatingModeSetup;
+    h.recorder.registers[kRegClock] = static_cast<std::int32_t>(kDipsNoon >> 16);
+    h.recorder.registers[kRegClock + 1] = static_cast<std::int32_t>(kDipsNoon & 0xFFFF);
+}
+
+// One dip (residual voltage word, duration word) in the recording's first log block, the end
+// of the log after it.
+inline void LogOneDip(RecorderModel& recorder, std::int32_t levelWord, std::int32_t durationWord) {
+    constexpr std::int32_t kDipBit = 0x4000;
+    recorder.blocks[{kBlockEventLogFirst, kEventLogOffset}] = durationWord;
+    recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + 1}] = kDipBit | levelWord;
+    recorder.failures[RecorderModel::kBlockRead] = {Through(), ExceptionReply(4)};
+}
+
+// Runs the event loop until `done` holds, for at most ten seconds.
+inline bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10000) {
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+}  // namespace tesmar::testing
