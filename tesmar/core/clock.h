@@ -24,6 +24,11 @@ public:
     virtual std::chrono::steady_clock::time_point Monotonic() const = 0;
     // Blocks the calling thread (synchronous recorder polling); a fake clock just advances.
     virtual void Wait(std::chrono::milliseconds duration) = 0;
+    // How long a window timer really runs for a delay a procedure asks for. Whole-run tests of
+    // the wizard shorten it; otherwise it is the delay itself.
+    virtual std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const {
+        return delay;
+    }
 };
 
 // The machine's own clock.

@@ -31,7 +31,7 @@ public:
     ModbusClient(Clock& clock, TransportOpener opener, std::ostream& trace);
 
     int OpenPort(const std::string& settings) override;
-    std::string LastErrorText() const override { return LinkErrorText(lastError_); }
+    LinkError LastError() const override { return lastError_; }
     void SetTrace(int level) override { traceLevel_ = level; }
 
     int ReadRegisters(int address, int reg, int count, RegisterArray& values) override;
@@ -39,8 +39,6 @@ public:
     int RegisterRequest(int address, int code, int reg, int count, RegisterArray& values) override;
     int BlockRequest(int address, int code, int block, int offset, int count,
                      RegisterArray& values) override;
-
-    const LinkError& LastError() const { return lastError_; }
 
 private:
     int ReadCall(int address, std::uint8_t function, int reg, int count, RegisterArray& values);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tesmar/link/link_error.h"
 #include "tesmar/link/register_array.h"
 
 namespace tesmar {
@@ -16,15 +17,16 @@ using Identification = std::array<std::int32_t, 7>;
 inline constexpr int kTraceFrames = 3;
 
 // The call set of the Modbus automation server the wizard drives. Calls answer 1 on success
-// and 0 on failure, after which LastErrorText says why. Function codes are the server's own
-// (server_calls.h), not Modbus codes.
+// and 0 on failure, after which LastError says why: the code for the logic to decide on, the
+// text for the operator. Function codes are the server's own (server_calls.h), not Modbus codes.
 class ModbusServer {
 public:
     virtual ~ModbusServer() = default;
 
     // "PORT,BAUD,PARITY,BITS,STOP", e.g. "COM1,115200,E,7,2".
     virtual int OpenPort(const std::string& settings) = 0;
-    virtual std::string LastErrorText() const = 0;
+    virtual LinkError LastError() const = 0;
+    std::string LastErrorText() const { return LinkErrorText(LastError()); }
     virtual void SetTrace(int level) = 0;
 
     virtual int ReadRegisters(int address, int reg, int count, RegisterArray& values) = 0;

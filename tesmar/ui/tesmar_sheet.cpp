@@ -9,7 +9,7 @@
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/core/page_titles.h"
-#include "tesmar/link/recorder_operations.h"
+#include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wizard_pages.h"
 #include "tesmar/ui/wizard_page.h"

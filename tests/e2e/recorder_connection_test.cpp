@@ -9,7 +9,7 @@
 
 #include "tesmar/core/clock.h"
 #include "tesmar/link/modbus_client.h"
-#include "tesmar/link/recorder_connection.h"
+#include "tesmar/recorder/recorder_connection.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/support/fake_seams.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tesmar/link/recorder_registers.h"
-#include "tesmar/link/recorder_time.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_time.h"
 
 namespace tesmar {
 namespace {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "tesmar/link/recorder_connection.h"
 #include "tesmar/link/serial_ports.h"
+#include "tesmar/recorder/recorder_connection.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/title_underline.h"

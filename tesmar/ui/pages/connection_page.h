@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tesmar/link/connection_settings.h"
+#include "tesmar/recorder/connection_settings.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "tests/tesmar/link/recorder_model.h"
+#include "tests/support/recorder_model.h"
 
 namespace tesmar {
 namespace {
@@ -70,7 +70,7 @@ TEST(LinkTool, NeedsLineAddressAndCommand) {
 
 TEST(LinkTool, PrintsTheLastErrorAndFailsWhenTheCallFails) {
     RecorderModel recorder;
-    recorder.failEveryReadWith = "Таймаут приема пакета";
+    recorder.failEvery[testing::RecorderModel::kRead] = testing::Timeout();
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string> args{"--line", "COM1,9600,E,7,2", "--address",

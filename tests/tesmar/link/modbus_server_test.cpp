@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tesmar/link/recorder_model.h"
+#include "tests/support/recorder_model.h"
 
 namespace tesmar {
 namespace {

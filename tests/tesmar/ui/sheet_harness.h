@@ -12,7 +12,7 @@
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/support/fake_seams.h"
-#include "tests/tesmar/link/recorder_model.h"
+#include "tests/support/recorder_model.h"
 
 namespace tesmar::testing {
 

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tesmar/link/recorder_operations.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/tolerance_multiplier.h"
+#include "tesmar/recorder/recorder_operations.h"
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
@@ -199,7 +199,7 @@ TEST(WizardSheetClosing, SilentRecorderDoesNotKeepTheProgramOpen) {
     testing::SheetHarness h;
     ASSERT_TRUE(h.sheet->Open());
     h.record.portOpen = true;
-    h.recorder.failEveryReadWith = "Таймаут приема пакета";
+    h.recorder.failEvery[testing::RecorderModel::kRead] = testing::Timeout();
     h.prompts.answers = {Answer::Yes};
     h.sheet->CancelButton()->click();
     EXPECT_FALSE(h.sheet->isVisible());

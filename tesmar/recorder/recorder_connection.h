@@ -5,8 +5,8 @@
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/core/wizard_navigation.h"
-#include "tesmar/link/connection_settings.h"
 #include "tesmar/link/modbus_server.h"
+#include "tesmar/recorder/connection_settings.h"
 
 namespace tesmar {
 

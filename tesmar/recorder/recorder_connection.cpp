@@ -1,4 +1,4 @@
-#include "tesmar/link/recorder_connection.h"
+#include "tesmar/recorder/recorder_connection.h"
 
 #include <cstdint>
 

@@ -23,8 +23,9 @@ struct RecorderLoginState {
     std::uint32_t& passwordValue;
 };
 
-// True for the last-error texts that mean the recorder is busy and the read is to be repeated.
-bool IsRecorderBusyText(const std::string& lastErrorText);
+// True for the failures that mean the recorder is busy and the read is to be repeated:
+// exceptions 4 and 6 and a reply that did not come in time.
+bool IsRecorderBusy(const LinkError& error);
 
 // The recorder operations several pages share. Each reports its own failures to the operator
 // and answers 1 or 0 (the mode read: the mode or -1).

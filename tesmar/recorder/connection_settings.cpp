@@ -1,4 +1,4 @@
-#include "tesmar/link/connection_settings.h"
+#include "tesmar/recorder/connection_settings.h"
 
 #include <algorithm>
 #include <cctype>

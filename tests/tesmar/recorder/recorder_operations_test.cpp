@@ -1,17 +1,22 @@
-#include "tesmar/link/recorder_operations.h"
+#include "tesmar/recorder/recorder_operations.h"
 
 #include <gtest/gtest.h>
 
 #include "tesmar/core/verification_record.h"
 #include "tests/support/fake_seams.h"
-#include "tests/tesmar/link/recorder_model.h"
+#include "tests/support/recorder_model.h"
 
 namespace tesmar {
 namespace {
 
+using testing::Busy;
+using testing::ExceptionReply;
 using testing::FakeClock;
 using testing::RecorderModel;
 using testing::ScriptedPrompts;
+using testing::Through;
+using testing::Timeout;
+using testing::WrongReply;
 
 constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
 constexpr std::uint32_t kWrongPassword = 0x00010002;  // 0001 0002
@@ -93,7 +98,7 @@ TEST_F(RecorderOperationsTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) 
 TEST_F(RecorderOperationsTest, FailedPasswordWriteShowsTheServersTextAndKeepsTheFlag) {
     loggedIn = true;
     password = kRightPassword;
-    recorder.writeFailures = {"Таймаут приема пакета"};
+    recorder.failures[RecorderModel::kWrite] = {Timeout()};
     EXPECT_EQ(operations.LoginCheck(), 0);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Таймаут приема пакета"}));
     EXPECT_TRUE(loggedIn);
@@ -140,8 +145,7 @@ TEST_F(RecorderOperationsTest, BusyAnswersKeepThePollingGoing) {
     recorder.registers[kRegOperatingMode] = 3;
     prompts.passwords = {kRightPassword};
     // The first read (of the starting mode) gets through; the read-backs meet a busy recorder.
-    recorder.readFailures = {"", "Modbus: Exeption 6", "Modbus: Exeption 4",
-                             "Таймаут приема пакета"};
+    recorder.failures[RecorderModel::kRead] = {Through(), Busy(), ExceptionReply(4), Timeout()};
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 1);
     EXPECT_EQ(recorder.registers[kRegOperatingMode], 0);
     EXPECT_TRUE(prompts.shown.empty());
@@ -152,18 +156,15 @@ TEST_F(RecorderOperationsTest, BusyAnswersKeepThePollingGoing) {
 TEST_F(RecorderOperationsTest, AnyOtherFailureEndsTheSwitchWithItsText) {
     struct Case {
         std::string name;
-        std::deque<std::string> readFailures;
+        std::deque<LinkError> readFailures;
         bool silent;
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {"first_read", {"Порт не открыт"}, false, {"Порт не открыт"}},
-        {"first_read_busy_is_not_retried", {"Modbus: Exeption 6"}, false, {"Modbus: Exeption 6"}},
-        {"read_back",
-         {"", "Modbus: Exeption 6", "Неверный ответ устройства"},
-         false,
-         {"Неверный ответ устройства"}},
-        {"read_back_silent", {"", "Ошибка контрольной суммы пакета"}, true, {}},
+        {"first_read", {MakeLinkError(LinkErrorCode::PortNotOpen)}, false, {"Порт не открыт"}},
+        {"first_read_busy_is_not_retried", {Busy()}, false, {"Modbus: Exeption 6"}},
+        {"read_back", {Through(), Busy(), WrongReply()}, false, {"Неверный ответ устройства"}},
+        {"read_back_silent", {Through(), MakeLinkError(LinkErrorCode::ChecksumError)}, true, {}},
     };
     for (const auto& c : cases) {
         RecorderModel model;
@@ -171,7 +172,7 @@ TEST_F(RecorderOperationsTest, AnyOtherFailureEndsTheSwitchWithItsText) {
         loggedIn = true;
         password = kRightPassword;
         model.registers[kRegOperatingMode] = 1;
-        model.readFailures = c.readFailures;
+        model.failures[RecorderModel::kRead] = c.readFailures;
         RecorderOperations ops(model, asked, clock, {address, loggedIn, password});
         EXPECT_EQ(ops.SwitchToSetupMode(false, c.silent), 0) << c.name;
         EXPECT_EQ(asked.Texts(), c.shown) << c.name;
@@ -188,7 +189,8 @@ TEST_F(RecorderOperationsTest, FailedModeWriteOrCancelledLoginEndsTheSwitch) {
 
     loggedIn = true;
     password = kRightPassword;
-    recorder.writeFailures = {"", "Modbus: Exeption 2"};  // the password passes, the mode fails
+    recorder.failures[RecorderModel::kWrite] = {
+        Through(), ExceptionReply(2)};  // the password passes, the mode fails
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 0);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Modbus: Exeption 2"}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Error);
@@ -199,8 +201,9 @@ TEST_F(RecorderOperationsTest, PollingEndsAtItsLimitWithAMessage) {
     loggedIn = true;
     password = kRightPassword;
     // The starting mode is read, then the recorder answers busy for longer than the limit.
-    recorder.readFailures = {""};
-    recorder.readFailures.insert(recorder.readFailures.end(), 10'000, "Modbus: Exeption 6");
+    recorder.failures[RecorderModel::kRead] = {Through()};
+    recorder.failures[RecorderModel::kRead].insert(recorder.failures[RecorderModel::kRead].end(),
+                                                   10'000, Busy());
     EXPECT_EQ(operations.SwitchToSetupMode(false, false), 0);
     EXPECT_EQ(prompts.Texts(),
               (std::vector<std::string>{RecorderOperations::SetupModeLimitText()}));
@@ -221,18 +224,18 @@ TEST_F(RecorderOperationsTest, AStepNeverConfirmedEndsAtTheLimitWithoutFurtherWr
 
 TEST_F(RecorderOperationsTest, ModeReadRetriesWhileBusyAndReportsOtherFailures) {
     recorder.registers[kRegOperatingMode] = 1;
-    recorder.readFailures = {"Таймаут приема пакета", "Modbus: Exeption 4"};
+    recorder.failures[RecorderModel::kRead] = {Timeout(), ExceptionReply(4)};
     EXPECT_EQ(operations.ReadOperatingMode(), 1);
     EXPECT_TRUE(prompts.shown.empty());
 
-    recorder.readFailures = {"Modbus: Exeption 6", "Неверный ответ устройства"};
+    recorder.failures[RecorderModel::kRead] = {Busy(), WrongReply()};
     EXPECT_EQ(operations.ReadOperatingMode(), -1);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Неверный ответ устройства"}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(RecorderOperationsTest, ModeReadEndsAtTheLimit) {
-    recorder.failEveryReadWith = "Modbus: Exeption 6";
+    recorder.failEvery[RecorderModel::kRead] = Busy();
     EXPECT_EQ(operations.ReadOperatingMode(), -1);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{RecorderOperations::ModeReadLimitText()}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);

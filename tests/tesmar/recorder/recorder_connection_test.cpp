@@ -1,10 +1,10 @@
-#include "tesmar/link/recorder_connection.h"
+#include "tesmar/recorder/recorder_connection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_seams.h"
-#include "tests/tesmar/link/recorder_model.h"
+#include "tests/support/recorder_model.h"
 
 namespace tesmar {
 namespace {
@@ -106,18 +106,18 @@ TEST_F(RecorderConnectionTest, PortThatCannotBeOpenedStaysWithOneWarning) {
 TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRecord) {
     const struct {
         const char* name;
-        std::string identifyFailure;
+        LinkError identifyFailure;
         Identification identification;
         const char* text;
     } cases[] = {
-        {"no answer", "Таймаут приема пакета", {}, "Таймаут приема пакета"},
-        {"ВМ7.13", "", {kRecorderFamily, 1, 0, 0, 1, 0, 42}, kTextUnknownDevice},
-        {"another family", "", {207, 2, 0, 0, 1, 0, 42}, kTextUnknownDevice},
+        {"no answer", testing::Timeout(), {}, "Таймаут приема пакета"},
+        {"ВМ7.13", {}, {kRecorderFamily, 1, 0, 0, 1, 0, 42}, kTextUnknownDevice},
+        {"another family", {}, {207, 2, 0, 0, 1, 0, 42}, kTextUnknownDevice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::RecorderModel other;
-        other.identifyFailure = c.identifyFailure;
+        other.failures[testing::RecorderModel::kIdentify] = {c.identifyFailure};
         other.identification = c.identification;
         testing::ScriptedPrompts shown;
         VerificationRecord kept;
@@ -135,7 +135,7 @@ TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRe
 
 TEST_F(RecorderConnectionTest, SerialNumberReadFailureStaysWithTheRecordAlreadyReset) {
     MeasureSomething();
-    recorder.readFailures = {"Modbus: Exeption 2"};
+    recorder.failures[testing::RecorderModel::kRead] = {testing::ExceptionReply(2)};
     EXPECT_EQ(Connect(), NextVerdict::Stay);
     EXPECT_THAT(prompts.Texts(), ElementsAre("Modbus: Exeption 2"));
     EXPECT_EQ(record.serialNumber, -1);

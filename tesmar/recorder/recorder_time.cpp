@@ -1,4 +1,4 @@
-#include "tesmar/link/recorder_time.h"
+#include "tesmar/recorder/recorder_time.h"
 
 #include <chrono>
 #include <cstdio>

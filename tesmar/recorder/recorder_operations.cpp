@@ -1,13 +1,10 @@
-#include "tesmar/link/recorder_operations.h"
-
-#include <algorithm>
-#include <iterator>
+#include "tesmar/recorder/recorder_operations.h"
 
 #include "tesmar/link/link_error.h"
-#include "tesmar/link/modbus_error.h"
 #include "tesmar/link/modbus_pdu.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/modbus_error.h"
 
 namespace tesmar {
 namespace {
@@ -16,13 +13,12 @@ constexpr std::uint32_t kLowHalf = 0xFFFF;
 
 }  // namespace
 
-bool IsRecorderBusyText(const std::string& lastErrorText) {
-    static const std::string kBusy[] = {
-        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerFailure)),
-        LinkErrorText(MakeLinkError(LinkErrorCode::Exception, kExceptionServerBusy)),
-        LinkErrorText(MakeLinkError(LinkErrorCode::Timeout)),
-    };
-    return std::find(std::begin(kBusy), std::end(kBusy), lastErrorText) != std::end(kBusy);
+bool IsRecorderBusy(const LinkError& error) {
+    if (error.code == LinkErrorCode::Timeout) {
+        return true;
+    }
+    return error.code == LinkErrorCode::Exception &&
+           (error.number == kExceptionServerFailure || error.number == kExceptionServerBusy);
 }
 
 RecorderOperations::RecorderOperations(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
@@ -144,7 +140,7 @@ RecorderOperations::Poll RecorderOperations::ReadModeWhileBusy(
         if (server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
             return Poll::Read;
         }
-        if (!IsRecorderBusyText(server_.LastErrorText())) {
+        if (!IsRecorderBusy(server_.LastError())) {
             return Poll::Failed;
         }
         if (clock_.Monotonic() >= deadline) {
