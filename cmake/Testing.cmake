@@ -13,13 +13,14 @@ function(bench_add_gtest)
     DISCOVERY_TIMEOUT 60)
   set_property(GLOBAL APPEND PROPERTY BENCH_TESTS_${T_LABEL} ${T_NAME})
   if(T_THREADS)
-    _bench_label_threads(${T_NAME} ${T_LABEL})
+    bench_label_threads(${T_NAME} ${T_LABEL})
   endif()
 endfunction()
 
-# The discovered cases take one label through gtest_discover_tests; the second, `threads`, is set
-# when CTest reads the cases in.
-function(_bench_label_threads target label)
+# bench_label_threads(<target> <its label>): adds the label `threads` to the cases of a test
+# executable registered with gtest_discover_tests some other way. The discovered cases take one
+# label through gtest_discover_tests; the second is set when CTest reads the cases in.
+function(bench_label_threads target label)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_threads.cmake)
   file(WRITE ${script}
     "foreach(test IN LISTS ${target}_TESTS)\n"
