@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "tesmar/core/clock.h"
 #include "tesmar/core/command_line.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/recorder/simulated_results.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/widgets/desktop_shell_opener.h"
 #include "tesmar/ui/widgets/qt_operator_prompts.h"
@@ -40,7 +43,11 @@ int main(int argc, char** argv) {
 
     VerificationRecord record;
     ApplyOptions(ParseCommandLine(arguments), record);
-    // In simulator mode the simulated results are filled in here, once the simulator exists.
+    if (record.simulator) {
+        // Runs started in different seconds simulate different results.
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        FillSimulatedResults(record, CLibraryDraw);
+    }
 
     StepResults results;
     SettingsProfile profile;

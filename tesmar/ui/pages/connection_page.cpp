@@ -95,7 +95,10 @@ CPage6::~CPage6() {
 }
 
 NextVerdict CPage6::OnWizardNext() {
-    CopyControls();
+    // The simulator connects nothing, so nothing typed is taken over either.
+    if (!context_.record.simulator) {
+        CopyControls();
+    }
     // The sheet opens only with a server, so the page always has one to connect through.
     return ConnectRecorder(settings_, {*context_.server, context_.prompts, context_.record,
                                        context_.resetSignalLists});

@@ -67,6 +67,16 @@ TEST_F(ConnectionPageTest, ConnectsWithTheStoredChoicesAndGoesOnToTheClock) {
     EXPECT_TRUE(h.prompts.shown.empty());
 }
 
+TEST_F(ConnectionPageTest, SimulatorGoesOnWithoutTakingOverWhatWasTyped) {
+    h.record.simulator = true;
+    page->AddressList()->setEditText("42");
+    h.sheet->NextButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
+    EXPECT_TRUE(h.recorder.openedWith.empty());
+    h.sheet.reset();
+    EXPECT_EQ(h.profile.values["ModbusAddress"], "7");
+}
+
 TEST_F(ConnectionPageTest, FailedConnectionKeepsTheOperatorOnThePage) {
     h.recorder.portOpen = false;
     h.sheet->NextButton()->click();
