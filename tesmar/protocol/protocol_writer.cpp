@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tesmar/protocol/protocol_file.h"
+#include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/windows1251.h"
 
 namespace tesmar {
@@ -15,6 +16,10 @@ std::string_view ProtocolStatusText(ProtocolStatus status) {
             return "Ошибка записи файла протокола";
     }
     return "";
+}
+
+std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol) {
+    return std::filesystem::path(protocol).replace_extension(".json");
 }
 
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
@@ -32,6 +37,11 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
         folder /
         (final ? FinalProtocolFileName(record.serialNumber, time) : InterimProtocolFileName());
 
+    // The record goes first: the raw results are what a protocol can be issued again from.
+    if (final &&
+        !ReplaceFileContents(RecordFileBeside(file), RecordFileText(record, steps, states, time))) {
+        return {ProtocolStatus::WriteFailed, file};
+    }
     const std::string document = ProtocolDocument({record, steps, states}, form, time);
     if (!ReplaceFileContents(file, HtmlToWindows1251(document))) {
         return {ProtocolStatus::WriteFailed, file};

@@ -28,10 +28,14 @@ struct ProtocolOutcome {
     std::filesystem::path file;  // where the protocol was (or would have been) written
 };
 
+// Where the verification record of a final protocol is kept: beside it, as JSON.
+std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
+
 // Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
-// the time, then opened). The final protocol asks for the serial number first when it is -1 and
-// keeps the answer in the record. The file is Windows-1251 and replaces one of the same name
-// whole, or is not touched at all when writing fails.
+// the time, then opened) with the verification record beside it. The final protocol asks for
+// the serial number first when it is -1 and keeps the answer in the record. Each file replaces
+// one of the same name whole, or is not touched at all when writing fails; the protocol is
+// Windows-1251.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateSource& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);

@@ -13,8 +13,8 @@
 
 #include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
-#include "tesmar/tools/protocol/record_file.h"
 
 #include "program_info.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
-#include "tesmar/tools/protocol/record_file.h"
 #include "tests/support/fake_seams.h"
 #include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 #include "tests/tesmar/protocol/golden_files.h"
@@ -52,6 +52,18 @@ TEST_P(ProtocolGolden, WritesTheExpectedFile) {
     ASSERT_EQ(outcome.status, ProtocolStatus::Written);
     EXPECT_EQ(outcome.file, base.path() / "Protocol" / c.fileName);
     ExpectMatchesGolden(ReadBytes(outcome.file), c.golden);
+    if (c.form == ProtocolForm::Interim) {
+        EXPECT_FALSE(std::filesystem::exists(RecordFileBeside(outcome.file)));
+        return;
+    }
+
+    // The record kept beside the protocol issues the same protocol again, byte for byte.
+    RecordFile kept = LoadRecordFile(RecordFileBeside(outcome.file));
+    testing::TempFolder again;
+    const ProtocolOutcome reissued = WriteProtocol(kept.record, kept.steps, kept.states, c.form,
+                                                   {again.path(), clock, prompts, shell});
+    ASSERT_EQ(reissued.status, ProtocolStatus::Written);
+    EXPECT_EQ(ReadBytes(reissued.file), ReadBytes(outcome.file));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "tesmar/tools/protocol/record_file.h"
+#include "tesmar/protocol/record_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "tesmar/tools/protocol/record_file.h"
+#include "tesmar/protocol/record_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -320,6 +320,118 @@ RecordFile ParseRecordFile(std::string_view text) {
     }
     fields.RefuseUnknown();
     return file;
+}
+
+namespace {
+
+using ordered = nlohmann::ordered_json;
+
+ordered Samples(const ValueBase& value) {
+    return ordered(std::vector<double>(static_cast<std::size_t>(value.count), value.extreme));
+}
+
+std::string TimeText(const LocalTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", time.year, time.month, time.day,
+                  time.hour, time.minute);
+    return text;
+}
+
+const char* StateText(SignalState state) {
+    switch (state) {
+        case SignalState::Passed:
+            return "passed";
+        case SignalState::Failed:
+            return "failed";
+        case SignalState::NotTested:
+            break;
+    }
+    return "untested";
+}
+
+// The quantities of one signal that received samples.
+ordered SignalEntry(const VerificationRecord& record, int signal, SignalState state) {
+    ordered entry{{"index", signal}, {"state", StateText(state)}};
+    const auto add = [&](const char* key, const ValueBase& value) {
+        if (value.count > 0) {
+            entry[key] = Samples(value);
+        }
+    };
+    if (signal >= kVoltageSignalCount) {
+        add("event", record.EventLevel(signal));
+        add("duration", record.EventDuration(signal));
+        return entry;
+    }
+    add("frequency", record.frequency[signal]);
+    add("k0u", record.k0u[signal]);
+    add("k2u", record.k2u[signal]);
+    ordered voltage = ordered::object();
+    ordered harmonics = ordered::object();
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        if (const auto& deviation = record.deviation[phase][signal]; deviation.count > 0) {
+            voltage[kPhaseNames[phase]] = Samples(deviation);
+        }
+        ordered pairs = ordered::array();
+        for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
+            const KU& harmonic = record.HarmonicAt(phase, signal, order);
+            for (int i = 0; i < harmonic.count; ++i) {
+                pairs.push_back({order, harmonic.extreme});
+            }
+        }
+        if (!pairs.empty()) {
+            harmonics[kPhaseNames[phase]] = std::move(pairs);
+        }
+    }
+    if (!voltage.empty()) {
+        entry["voltage"] = std::move(voltage);
+    }
+    if (!harmonics.empty()) {
+        entry["harmonics"] = std::move(harmonics);
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::string RecordFileText(const VerificationRecord& record, const StepResults& steps,
+                           const SignalStateSource& states, const LocalTime& localTime) {
+    ordered instruments = ordered::array();
+    for (const InstrumentRow& row : steps.instruments) {
+        instruments.push_back({row.name, row.lastCheck, row.interval});
+    }
+    ordered shown = ordered::object();
+    ordered signals = ordered::array();
+    const std::pair<const char*, SignalPage> kPages[] = {
+        {"triangle", SignalPage::Triangle}, {"star", SignalPage::Star}, {"dips", SignalPage::Dips}};
+    for (const auto& [key, page] : kPages) {
+        const bool exists = states.WindowExists(page);
+        shown[key] = exists;
+        for (int item = 0; item < ItemCountOn(page); ++item) {
+            const SignalState state =
+                exists ? states.ItemState(page, item) : SignalState::NotTested;
+            signals.push_back(SignalEntry(record, SignalAt(page, item), state));
+        }
+    }
+    const ordered root{
+        {"kind", record.kind == VerificationKind::Primary ? "primary" : "periodic"},
+        {"serial_number", record.serialNumber},
+        {"local_time", TimeText(localTime)},
+        {"temperature", steps.temperature},
+        {"humidity", steps.humidity},
+        {"climate_ok", steps.climateOk},
+        {"inspection_confirmed", steps.inspectionConfirmed},
+        {"insulation", steps.insulationResistance},
+        {"insulation_ok", steps.insulationOk},
+        {"strength_passed", steps.strengthPassed},
+        {"input_resistance", steps.inputResistance},
+        {"input_capacitance", steps.inputCapacitance},
+        {"input_resistance_ok", steps.inputResistanceOk},
+        {"input_capacitance_ok", steps.inputCapacitanceOk},
+        {"instruments", std::move(instruments)},
+        {"pages_shown", std::move(shown)},
+        {"signals", std::move(signals)},
+    };
+    return root.dump(2) + "\n";
 }
 
 RecordFile LoadRecordFile(const std::filesystem::path& path) {

@@ -35,4 +35,10 @@ RecordFile ParseRecordFile(std::string_view json);
 // Reads the file, then as ParseRecordFile.
 RecordFile LoadRecordFile(const std::filesystem::path& file);
 
+// Writes a record down as ParseRecordFile reads it. A quantity keeps only its count and its
+// deciding sample, so it is written as that sample once per sample taken, which reads back into
+// the same count and sample and so into the same protocol.
+std::string RecordFileText(const VerificationRecord& record, const StepResults& steps,
+                           const SignalStateSource& states, const LocalTime& localTime);
+
 }  // namespace tesmar
