@@ -11,6 +11,8 @@
 #include "emulators/loader/control_commands.h"
 #include "emulators/loader/loader_line.h"
 
+#include "program_info.h"
+
 namespace {
 
 // The symlink goes away also when the emulator is stopped by a signal.
@@ -23,14 +25,24 @@ void RemoveLinkAndExit(int) {
     _exit(0);
 }
 
+constexpr const char* kUsage =
+    "usage: loader-emulator [--link PATH] [--on] [--loader-version ABCD] [--byte-time-us N]\n\n"
+    "The recorder's loader on a pseudo-terminal, driven by lines on standard input.\n"
+    "  --link PATH            make PATH a symbolic link to the pseudo-terminal\n"
+    "  --on                   start with the recorder switched on\n"
+    "  --loader-version ABCD  the four characters of the loader's version\n"
+    "  --byte-time-us N       the time one byte takes on the line, microseconds\n";
+
 void Usage() {
-    std::cerr << "usage: loader-emulator [--link PATH] [--on] [--version ABCD] "
-                 "[--byte-time-us N]\n";
+    std::cerr << kUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, kUsage)) {
+        return *answered;
+    }
     std::string link;
     bool on = false;
     emu::LoaderIdentity identity;
@@ -42,7 +54,7 @@ int main(int argc, char** argv) {
             link = argv[++i];
         } else if (arg == "--on") {
             on = true;
-        } else if (arg == "--version" && hasValue && std::string(argv[i + 1]).size() == 4) {
+        } else if (arg == "--loader-version" && hasValue && std::string(argv[i + 1]).size() == 4) {
             const std::string text = argv[++i];
             for (std::size_t k = 0; k < 4; ++k) {
                 identity.version[k] = static_cast<std::uint8_t>(text[k]);

@@ -32,7 +32,9 @@ std::optional<std::uint32_t> PasswordValue(std::string_view digits) {
 }
 
 std::string Usage() {
-    return "usage: recorder-emulator [options]\n"
+    return "usage: recorder-emulator [options]\n\n"
+           "A recorder and its calibrator behind a Modbus line. Control commands are read from\n"
+           "standard input; type help for the list.\n"
            "  --link PATH        make PATH a symbolic link to the pseudo-terminal\n"
            "  --device DEV       serve a serial device instead of a pseudo-terminal\n"
            "  --baud N           bit rate of --device (default 115200)\n"
@@ -46,9 +48,7 @@ std::string Usage() {
            "  --busy-ms N        busy time after a mode change but 0 to 1, ms (default 200)\n"
            "  --control SOCKET   also take control commands on a UNIX socket\n"
            "  --window           show the calibrator window\n"
-           "  --seed N           seed of the measurement noise (default 1)\n"
-           "  --help             this text\n"
-           "Control commands are read from standard input; type help for the list.\n";
+           "  --seed N           seed of the measurement noise (default 1)\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

@@ -18,6 +18,8 @@
 #include "emulators/recorder/window/calibrator_window.h"
 #include "tesmar/link/serial_line.h"
 
+#include "program_info.h"
+
 namespace {
 
 bool HasDisplay() {
@@ -72,6 +74,9 @@ Line OpenLine(const emu::EmulatorOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, emu::Usage().c_str())) {
+        return *answered;
+    }
     const emu::ParsedOptions parsed =
         emu::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {

@@ -6,7 +6,12 @@
 #include "linkset/cli/cli_options.h"
 #include "linkset/cli/console_session.h"
 
+#include "program_info.h"
+
 int main(int argc, char** argv) {
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, linkset::kCliUsage)) {
+        return *answered;
+    }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto parsed = linkset::ParseCliOptions(arguments);
     if (!parsed.options) {

@@ -15,8 +15,25 @@
 #include "tesmar/ui/widgets/qt_operator_prompts.h"
 #include "tesmar/ui/widgets/settings_profile.h"
 
+#include "program_info.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tesmar [/debug] [/imitator] [Qt options]\n\n"
+    "The verification wizard of the ВМ7.14 recorder; one run verifies one recorder.\n"
+    "Serial lines beyond those found are offered from TESMAR_EXTRA_PORTS (paths separated by\n"
+    "colons). Flags start with / or - in any case; other arguments are ignored.\n"
+    "  /debug     trace the calls to the recorder on standard error\n"
+    "  /imitator  simulator mode: recorder number 9, simulated results, no recorder needed\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace tesmar;
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, kUsage)) {
+        return *answered;
+    }
     // Qt takes its own options (-platform, -style, ...) off the command line first.
     QApplication application(argc, argv);
     std::vector<std::string> arguments;

@@ -16,6 +16,7 @@
 #include "tesmar/core/clock.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/server_calls.h"
+#include "tests/e2e/python_peer.h"
 
 extern char** environ;
 
@@ -67,13 +68,15 @@ void PrintTo(const Framing& framing, std::ostream* os) {
 class LinkAgainstPeer : public ::testing::TestWithParam<Framing> {
 protected:
     void SetUp() override {
+        const std::string peerProblem = bench::testing::PythonPeerProblem();
+        ASSERT_TRUE(peerProblem.empty()) << peerProblem;
         dir_ = fs::temp_directory_path() / ("tesmar-link-e2e-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         const auto peerEnd = (dir_ / "peer").string();
         const auto ourEnd = (dir_ / "ours").string();
         socat_ = std::make_unique<Child>(std::vector<std::string>{
             "socat", "pty,raw,echo=0,link=" + peerEnd, "pty,raw,echo=0,link=" + ourEnd});
-        ASSERT_TRUE(socat_->Started());
+        ASSERT_TRUE(socat_->Started()) << "socat is not installed (scripts/setup installs it)";
         for (int i = 0; i < 250 && !(fs::exists(peerEnd) && fs::exists(ourEnd)); ++i) {
             std::this_thread::sleep_for(20ms);
         }

@@ -11,6 +11,7 @@
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tests/e2e/python_peer.h"
 #include "tests/e2e/recorder_emulator_process.h"
 
 namespace emu::testing {
@@ -70,6 +71,8 @@ protected:
 };
 
 TEST_P(PeerTest, ReadsTheSameValuesAsTheWizardsClient) {
+    const std::string peerProblem = bench::testing::PythonPeerProblem();
+    ASSERT_TRUE(peerProblem.empty()) << peerProblem;
     const bool ascii = GetParam() == "ascii";
     EmulatorProcess emulator({"--address", std::to_string(kAddress), "--serial", "70001",
                               "--password", "11112222", "--busy-ms", "0", "--framing", GetParam()});
@@ -111,9 +114,6 @@ TEST_P(PeerTest, ReadsTheSameValuesAsTheWizardsClient) {
 
     std::string output;
     auto peer = PeerReadings(emulator.Line(), GetParam(), output);
-    if (output.find("No module named") != std::string::npos) {
-        GTEST_SKIP() << "pymodbus is not installed for /usr/bin/python3";
-    }
     for (const auto& [name, values] : mine) {
         EXPECT_EQ(peer[name], values) << name << "\n" << output;
     }

@@ -12,17 +12,6 @@
 namespace tesmar {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tesmar-link --line PORT,BAUD,PARITY,BITS,STOP --address N [--trace] COMMAND\n"
-    "  PORT is COMn or a device path; 7 data bits speak Modbus ASCII, 8 speak RTU\n"
-    "commands:\n"
-    "  identify              the seven identification values\n"
-    "  read REG COUNT        holding registers\n"
-    "  input REG COUNT       measurement (input) registers\n"
-    "  write REG VALUE...    write registers, then print what the recorder holds there\n"
-    "  clock                 the recorder's clock (registers 690-691)\n"
-    "  mode                  the operating mode (register 518)\n";
-
 // A register or value must fit 16 bits, signed or not; larger counts are left for the
 // server to refuse with its own text.
 constexpr long kMinArgument = -32768;
@@ -159,7 +148,7 @@ int RunLinkTool(std::span<const std::string> args, ModbusServer& server, std::os
     std::string problem;
     const auto inv = Parse(args, problem);
     if (!inv) {
-        err << "tesmar-link: " << problem << '\n' << kUsage;
+        err << "tesmar-link: " << problem << '\n' << kLinkToolUsage;
         return kToolUsage;
     }
     if (inv->trace) {

@@ -16,6 +16,8 @@
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
 
+#include "program_info.h"
+
 namespace {
 
 using namespace tesmar;
@@ -25,7 +27,13 @@ constexpr int kExitBadInput = 2;
 
 constexpr const char* kUsage =
     "usage: tesmar-protocol RECORD.json [--interim] [--dir DIR] [--serial-answer N]\n"
-    "       tesmar-protocol RECORD.json --result SIGNAL\n";
+    "       tesmar-protocol RECORD.json --result SIGNAL\n\n"
+    "Writes the verification protocol of a record file into DIR/Protocol, or prints one signal's\n"
+    "result document, exactly as the wizard would from the same record.\n"
+    "  --interim          the interim protocol (tmp.htm) instead of the final one\n"
+    "  --dir DIR          the folder that holds the Protocol folder (default: the current one)\n"
+    "  --serial-answer N  the operator's answer when the record has no serial number\n"
+    "  --result SIGNAL    print the result document of test signal 0-25\n";
 
 struct Arguments {
     std::filesystem::path record;
@@ -157,6 +165,9 @@ int Run(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, kUsage)) {
+        return *answered;
+    }
     try {
         return Run(Parse(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& e) {

@@ -1,5 +1,7 @@
 // Writes the national registry's upload file of verification results from record files.
 
+#include "program_info.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,8 +20,6 @@ using namespace tesmar;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
-
-constexpr const char* kVersion = "tesmar-registry 1.0\n";
 
 constexpr const char* kUsage =
     "usage: tesmar-registry --lab LAB.ini --output FILE.xml [--values VALUES.csv]\n"
@@ -42,11 +42,10 @@ constexpr const char* kHelp =
     "  --sticker NUMBER    the sticker number (11 digits) when one record is given\n"
     "  --pressure KPA      atmospheric pressure in kPa (\"99,8\") for every record without one\n"
     "                      in the values file, instead of the lab's default\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
     "\n"
     "Prints the files written. Exit status: 0 written, 1 a record or value refused or a file\n"
-    "not written, 2 wrong command line.\n";
+    "not written, 2 wrong command line.\n"
+    "\n";
 
 struct Arguments {
     std::filesystem::path lab;
@@ -130,13 +129,11 @@ int Run(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "--version") {
-            std::cout << (arg == "--help" ? std::string(kUsage) + "\n" + kHelp : kVersion);
-            return EXIT_SUCCESS;
-        }
+    const std::string usage = std::string(kUsage) + "\n" + kHelp;
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, usage.c_str())) {
+        return *answered;
     }
+    const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(Parse(args));
     } catch (const UsageError& e) {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +28,16 @@ std::string Description(int signal) {
 
 // The number after "<symbol with subscript> = " in a cell, e.g. the value of U_B.
 double ValueAfter(const std::string& html, const std::string& symbolAndSub) {
-    const std::regex value(symbolAndSub + R"(</i></b> = (-?[0-9.]+))");
-    std::smatch m;
-    if (!std::regex_search(html, m, value)) {
+    const std::string label = symbolAndSub + "</i></b> = ";
+    const std::size_t at = html.find(label);
+    double value = NAN;
+    if (at == std::string::npos ||
+        std::from_chars(html.data() + at + label.size(), html.data() + html.size(), value).ec !=
+            std::errc()) {
         ADD_FAILURE() << "no value for " << symbolAndSub;
         return NAN;
     }
-    return std::stod(m[1]);
+    return value;
 }
 
 std::string Sub(const std::string& base, const std::string& sub) {

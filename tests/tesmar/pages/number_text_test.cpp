@@ -28,9 +28,9 @@ TEST(TextToNumber, DecimalPointWhateverTheDesktopLocale) {
     // A desktop with a decimal comma must not change how "2.5" is read.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string restore = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") ||
+                std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        << "no locale with a decimal comma is installed (scripts/setup makes ru_RU.UTF-8)";
     EXPECT_EQ(TextToNumber("2.5"), 2.5);
     std::setlocale(LC_NUMERIC, restore.c_str());
 }

@@ -130,9 +130,8 @@ TEST(HtmlText, NumbersUseDecimalPointsWhateverTheLocale) {
             break;
         }
     }
-    if (!switched) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    ASSERT_TRUE(switched) << "no locale with a decimal comma is installed (scripts/setup makes "
+                             "ru_RU.UTF-8)";
     CHtmlText html;
     html.AppendCentredText("%.03f", 0.05);
     std::setlocale(LC_ALL, previous.c_str());

@@ -192,7 +192,7 @@ TEST_F(RegistryTool, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--lab LAB.ini", "--output FILE.xml", "--values FILE.csv",
                                "--sticker NUMBER", "--pressure KPA", "--help", "--version"}) {
-        EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const Run version = Start("--version");
     EXPECT_EQ(version.exitCode, 0);

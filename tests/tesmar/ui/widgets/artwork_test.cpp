@@ -87,13 +87,9 @@ TEST(SignalStateImagesTest, AreSixteenPixelSquaresThatDiffer) {
 }
 
 TEST(ResourcesTest, SignalDescriptionsAreCompiledInBesideThePictures) {
-#ifdef TESMAR_HAS_SIGNAL_DESCRIPTIONS
     for (const char* path : {":/signals/signal_300.html", ":/signals/signal_325.html"}) {
         EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
     }
-#else
-    GTEST_SKIP() << "no signal descriptions in the source tree yet";
-#endif
 }
 
 }  // namespace
