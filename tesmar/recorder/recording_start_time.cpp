@@ -7,13 +7,12 @@ namespace {
 
 constexpr std::uint32_t kSecondsPerDay = 86400;
 constexpr std::uint32_t kSecondsPerMinute = 60;
-constexpr std::uint32_t kLatestStart = 90;  // seconds; the earliest is 30 s less
 
 }  // namespace
 
 RecordingStartTime RecordingStartAfter(std::uint32_t recorderSeconds) {
     const std::uint32_t ofDay = recorderSeconds % kSecondsPerDay;
-    const std::uint32_t minute = (ofDay + kLatestStart) / kSecondsPerMinute;
+    const std::uint32_t minute = (ofDay + kLatestRecordingStart) / kSecondsPerMinute;
     return {
         .day = static_cast<int>(recorderSeconds / kSecondsPerDay),
         .minute = static_cast<int>(minute),

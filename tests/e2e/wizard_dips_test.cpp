@@ -14,9 +14,8 @@
 namespace tesmar::testing {
 namespace {
 
-constexpr int kDip80 = 1;              // signal 20: a dip of 80 %, 100 ms
-constexpr int kOvervoltage13 = 5;      // signal 24: an overvoltage of 1.3, 40 ms
-constexpr int kStartMinuteAhead = 90;  // the latest a recording starts after "Запуск"
+constexpr int kDip80 = 1;          // signal 20: a dip of 80 %, 100 ms
+constexpr int kOvervoltage13 = 5;  // signal 24: an overvoltage of 1.3, 40 ms
 
 bool Contains(const std::string& protocol, const std::string& utf8) {
     return protocol.find(HtmlToWindows1251(utf8)) != std::string::npos;
@@ -26,30 +25,15 @@ class WizardDipsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(s.ConnectPeriodic()) << ::testing::PrintToString(s.prompts.Texts());
-        for (int guard = 0; guard < 3 && s.sheet->CurrentIndex() != kDipsPage; ++guard) {
-            s.sheet->NextButton()->click();
-        }
-        page = s.Current<CPage10>();
+        page = s.WalkTo<CPage10>(kDipsPage);
         ASSERT_NE(page, nullptr);
     }
 
-    // "Запуск" and "Считать" for one list item, while the emulator's calibrator plays the
-    // item's signal by itself once the recording has started.
     SignalState Check(int item) {
-        page->List()->setCurrentRow(item);
-        s.Control("signal " + std::to_string(kFirstEventSignal + item + 1));
-        page->StartButton()->click();
-        if (!WizardSession::WaitFor([this] { return page->ReadButton()->isEnabled(); })) {
-            ADD_FAILURE() << "no recording: " << ::testing::PrintToString(s.prompts.Texts());
-            return SignalState::NotTested;
-        }
-        // The wizard's waits are shortened; the recorder's clock is moved to the start minute.
-        s.Control("clock shift " + std::to_string(kStartMinuteAhead));
-        page->ReadButton()->click();
-        WizardSession::WaitFor([this, item] {
-            return page->Progress() == nullptr && page->ItemState(item) != SignalState::NotTested;
-        });
-        return page->ItemState(item);
+        const SignalState state = s.CheckEvent(*page, item);
+        EXPECT_TRUE(page->StartButton()->isEnabled())
+            << "no recording: " << ::testing::PrintToString(s.prompts.Texts());
+        return state;
     }
 
     // The setup-mode switch counts its polls, which the shortened timers run through faster

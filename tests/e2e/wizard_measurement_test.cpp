@@ -25,31 +25,9 @@ protected:
         ASSERT_EQ(s.Control("noise off").rfind("ok", 0), 0u);
     }
 
-    MeasurementPage* Reach(int index) {
-        for (int guard = 0; guard < kPageCount && s.sheet->CurrentIndex() != index; ++guard) {
-            s.sheet->NextButton()->click();
-        }
-        return s.Current<MeasurementPage>();
-    }
-
     void Control(const std::string& command) {
         const std::string answer = s.Control(command);
         ASSERT_EQ(answer.rfind("ok", 0), 0u) << command << ": " << answer;
-    }
-
-    // Plays the signal on the calibrator and presses "Пуск" on its item; `midRun` runs once a
-    // third of the readings are in. True when the run has ended.
-    bool Measure(
-        MeasurementPage& page, int item, const std::function<void()>& midRun = [] {}) {
-        Control("signal " + std::to_string(page.List()->SignalOf(item) + 1));
-        page.List()->setCurrentRow(item);
-        page.StartButton()->click();
-        if (!WizardSession::WaitFor(
-                [&] { return !page.Progress() || page.Progress()->Position() >= 20; })) {
-            return false;
-        }
-        midRun();
-        return WizardSession::WaitFor([&] { return page.Progress() == nullptr; });
     }
 
     // The interim protocol as the record and the page states make it now.
@@ -62,17 +40,17 @@ protected:
 };
 
 TEST_F(WizardMeasurementTest, TwoPassingSignalsAndAFailingOneShowInTheResultsAndTheProtocol) {
-    MeasurementPage* triangle = Reach(kTrianglePage);
+    MeasurementPage* triangle = s.WalkTo<MeasurementPage>(kTrianglePage);
     ASSERT_NE(triangle, nullptr);
-    ASSERT_TRUE(Measure(*triangle, 0));
+    ASSERT_TRUE(s.Measure(*triangle, 0));
     EXPECT_EQ(triangle->List()->State(0), SignalState::Passed);
 
-    MeasurementPage* star = Reach(kStarPage);
+    MeasurementPage* star = s.WalkTo<MeasurementPage>(kStarPage);
     ASSERT_NE(star, nullptr);
-    ASSERT_TRUE(Measure(*star, 0));
+    ASSERT_TRUE(s.Measure(*star, 0));
     EXPECT_EQ(star->List()->State(0), SignalState::Passed);
     Control("error voltage B 1");
-    ASSERT_TRUE(Measure(*star, 1));
+    ASSERT_TRUE(s.Measure(*star, 1));
     EXPECT_EQ(star->List()->State(1), SignalState::Failed);
     EXPECT_EQ(s.InterimProtocol(), ExpectedInterimProtocol());
     EXPECT_TRUE(s.prompts.shown.size() <= 1u) << "at most the setup-mode confirmation";
@@ -98,9 +76,9 @@ TEST_F(WizardMeasurementTest, TwoPassingSignalsAndAFailingOneShowInTheResultsAnd
 }
 
 TEST_F(WizardMeasurementTest, FaultsMidRunEndInRetryOrAnUntestedSignalNeverInAPartialSample) {
-    MeasurementPage* page = Reach(kTrianglePage);
+    MeasurementPage* page = s.WalkTo<MeasurementPage>(kTrianglePage);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(Measure(*page, 0));  // the recorder goes to setup mode once, confirmed
+    ASSERT_TRUE(s.Measure(*page, 0));  // the recorder goes to setup mode once, confirmed
     ASSERT_EQ(page->List()->State(0), SignalState::Passed);
 
     const struct Case {
@@ -121,7 +99,7 @@ TEST_F(WizardMeasurementTest, FaultsMidRunEndInRetryOrAnUntestedSignalNeverInAPa
         s.prompts.shown.clear();
         s.prompts.answers = {c.answer};
         const std::string protocolBefore = s.InterimProtocol();
-        ASSERT_TRUE(Measure(*page, 1, [&] { Control(c.fault); })) << c.fault;
+        ASSERT_TRUE(s.Measure(*page, 1, [&] { Control(c.fault); })) << c.fault;
         EXPECT_EQ(page->List()->State(1), c.state) << c.fault;
         if (c.shown) {
             ASSERT_EQ(s.prompts.shown.size(), 1u) << c.fault;

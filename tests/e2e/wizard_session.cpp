@@ -5,23 +5,31 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 
+#include "tesmar/core/command_line.h"
 #include "tesmar/link/serial_ports.h"
 #include "tesmar/protocol/protocol_file.h"
-#include "tesmar/ui/pages/inspection_page.h"
+#include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/recorder/recording_start_time.h"
+#include "tesmar/recorder/simulated_results.h"
 #include "tesmar/ui/pages/intro_page.h"
+#include "tesmar/ui/widgets/signal_list.h"
+#include "tests/support/file_bytes.h"
+#include "tests/tesmar/ui/operator_entries.h"
 
 namespace tesmar::testing {
 
 namespace {
 
-constexpr int kPeriodic = 1;  // the intro page's kind list: primary, periodic
+bool Answered(const std::string& answer) {
+    return answer.rfind("ok", 0) == 0;
+}
 
 }  // namespace
 
-WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions)
+WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
+                             const std::vector<std::string>& arguments)
     : emulator([&] {
           std::vector<std::string> options{"--address", "1", "--framing", "ascii"};
           options.insert(options.end(), emulatorOptions.begin(), emulatorOptions.end());
@@ -38,6 +46,11 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions)
     qputenv(kExtraPortsVariable, QByteArray::fromStdString(emulator.Line()));
     profile.values = {{"BitRate", "115200"}, {"ComPort", emulator.Line()}, {"ModbusAddress", "1"}};
     prompts.passwords = {kPassword};
+    ApplyOptions(ParseCommandLine(arguments), record);
+    if (record.simulator) {
+        std::srand(1);
+        FillSimulatedResults(record, CLibraryDraw);
+    }
     sheet = std::make_unique<CTesmarSheet>(context);
     sheet->Open();
 }
@@ -47,20 +60,51 @@ WizardSession::~WizardSession() {
     sheet.reset();
 }
 
-bool WizardSession::ConnectPeriodic() {
+bool WizardSession::Connect(VerificationKind kind) {
     if (!emulator.Started()) {
         return false;
     }
-    Current<CIntroPage>()->KindList()->setCurrentIndex(kPeriodic);
-    sheet->NextButton()->click();
-    sheet->NextButton()->click();
-    Current<CPage2>()->YesButton()->click();
-    sheet->NextButton()->click();
-    if (sheet->CurrentIndex() != kConnectionPage) {
+    // The intro page lists the kinds in their order: primary, periodic.
+    Current<CIntroPage>()->KindList()->setCurrentIndex(static_cast<int>(kind));
+    StepTo(kClockPage);
+    return sheet->CurrentIndex() == kClockPage && record.serialNumber > 0;
+}
+
+void WizardSession::StepTo(int index) {
+    for (int guard = 0; guard < kPageCount && sheet->CurrentIndex() != index; ++guard) {
+        FillOperatorEntries(sheet->Page(sheet->CurrentIndex()));
+        sheet->NextButton()->click();
+    }
+    FillOperatorEntries(sheet->Page(sheet->CurrentIndex()));
+}
+
+bool WizardSession::Measure(MeasurementPage& page, int item, const std::function<void()>& midRun) {
+    if (!Answered(Control("signal " + std::to_string(page.List()->SignalOf(item) + 1)))) {
         return false;
     }
-    sheet->NextButton()->click();
-    return sheet->CurrentIndex() == kClockPage && record.serialNumber > 0;
+    page.List()->setCurrentRow(item);
+    page.StartButton()->click();
+    if (!WaitFor([&] { return !page.Progress() || page.Progress()->Position() >= 20; })) {
+        return false;
+    }
+    midRun();
+    return WaitFor([&] { return page.Progress() == nullptr; });
+}
+
+SignalState WizardSession::CheckEvent(CPage10& page, int item) {
+    page.List()->setCurrentRow(item);
+    Control("signal " + std::to_string(page.List()->SignalOf(item) + 1));
+    page.StartButton()->click();
+    if (!WaitFor([&] { return page.ReadButton()->isEnabled(); })) {
+        return SignalState::NotTested;
+    }
+    // The wizard's waits are shortened; the recorder's clock is moved to the start minute.
+    Control("clock shift " + std::to_string(kLatestRecordingStart));
+    page.ReadButton()->click();
+    WaitFor([&] {
+        return page.Progress() == nullptr && page.ItemState(item) != SignalState::NotTested;
+    });
+    return page.ItemState(item);
 }
 
 bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -76,9 +120,22 @@ bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::mill
 }
 
 std::string WizardSession::InterimProtocol() const {
-    std::ifstream file(ProtocolFolder(folder.path().toStdString()) / InterimProtocolFileName(),
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadBytes(ProtocolFolderPath() / InterimProtocolFileName());
+}
+
+std::filesystem::path WizardSession::ProtocolFolderPath() const {
+    return ProtocolFolder(folder.path().toStdString());
+}
+
+std::filesystem::path WizardSession::FinalProtocolPath() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ProtocolFolderPath(), error)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == ".htm" && file.filename() != InterimProtocolFileName()) {
+            return file;
+        }
+    }
+    return {};
 }
 
 }  // namespace tesmar::testing

@@ -8,9 +8,11 @@
 //   ASSERT_TRUE(s.ConnectPeriodic());      // through the manual steps and the connection
 //   s.Control("signal 7");                 // what the emulator's calibrator outputs
 //   ASSERT_TRUE(s.WaitFor([&] { return ...; }));
+//   s.Measure(*s.WalkTo<MeasurementPage>(kStarPage), 0);  // "Пуск" on the calibrator's signal
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -21,6 +23,8 @@
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/ui/pages/dips_page.h"
+#include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/e2e/recorder_emulator_process.h"
@@ -49,15 +53,38 @@ public:
     static constexpr std::uint32_t kPassword = 0x04D2162E;
 
     // Starts the emulator (address 1, ASCII framing, plus `emulatorOptions`) and opens the wizard
-    // on its intro page, with the emulator's line stored as the port to connect through.
-    explicit WizardSession(const std::vector<std::string>& emulatorOptions = {});
+    // on its intro page, with the emulator's line stored as the port to connect through. The
+    // wizard's command-line `arguments` take effect as at the program's start; the simulator's
+    // draws are seeded alike in every run.
+    explicit WizardSession(const std::vector<std::string>& emulatorOptions = {},
+                           const std::vector<std::string>& arguments = {});
     ~WizardSession();
     WizardSession(const WizardSession&) = delete;
     WizardSession& operator=(const WizardSession&) = delete;
 
     // A periodic verification through the manual steps and the connection page: true when the
     // clock page shows with the emulator's serial number in the record.
-    bool ConnectPeriodic();
+    bool ConnectPeriodic() { return Connect(VerificationKind::Periodic); }
+    // The same for either kind, the manual steps filled in so that they pass.
+    bool Connect(VerificationKind kind);
+
+    // Fills the operator's entries on each page and presses Next until `index` is the current
+    // page; the page when it is a `Page`, otherwise nullptr.
+    template <typename Page = WizardPage>
+    Page* WalkTo(int index) {
+        StepTo(index);
+        return sheet->CurrentIndex() == index ? Current<Page>() : nullptr;
+    }
+
+    // Plays the item's signal on the calibrator and presses "Пуск"; `midRun` runs once a third
+    // of the readings are in. True when the run has ended.
+    bool Measure(
+        MeasurementPage& page, int item, const std::function<void()>& midRun = [] {});
+
+    // "Запуск" and "Считать" for one item of the dips page, while the emulator's calibrator plays
+    // the item's signal by itself once the recording has started. The item's state afterwards;
+    // not tested when the recording did not start.
+    SignalState CheckEvent(CPage10& page, int item);
 
     // One control command to the emulator, its one-line answer back.
     std::string Control(const std::string& command) const { return emulator.Control(command); }
@@ -73,6 +100,10 @@ public:
 
     // The interim protocol, as written after a measurement run (empty when there is none).
     std::string InterimProtocol() const;
+    // The protocol folder and the final protocol in it (the only file there besides the
+    // interim one and the record beside it); empty when there is none.
+    std::filesystem::path ProtocolFolderPath() const;
+    std::filesystem::path FinalProtocolPath() const;
 
     emu::testing::EmulatorProcess emulator;
     QTemporaryDir folder;
@@ -86,6 +117,9 @@ public:
     ModbusClient server{clock, trace};
     WizardContext context;
     std::unique_ptr<CTesmarSheet> sheet;
+
+private:
+    void StepTo(int index);
 };
 
 }  // namespace tesmar::testing

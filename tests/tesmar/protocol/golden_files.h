@@ -8,15 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
+
 namespace tesmar::testing {
 
 inline std::filesystem::path GoldenPath(const std::string& name) {
     return std::filesystem::path(TESMAR_PROTOCOL_GOLDEN_DIR) / name;
-}
-
-inline std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Compares with the golden file, or rewrites it when TESMAR_UPDATE_GOLDEN is set. Rewritten

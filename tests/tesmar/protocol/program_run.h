@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/tesmar/protocol/golden_files.h"
+#include "tests/support/file_bytes.h"
 
 namespace tesmar::testing {
 

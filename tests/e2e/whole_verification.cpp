@@ -1,0 +1,81 @@
+#include "tests/e2e/whole_verification.h"
+
+#include <QPushButton>
+
+#include "tesmar/ui/widgets/signal_list.h"
+
+namespace tesmar::testing {
+
+namespace {
+
+std::string Failure(const WizardSession& s, const std::string& what) {
+    std::string text = what + " (page " + std::to_string(s.sheet->CurrentIndex()) + ")";
+    for (const std::string& shown : s.prompts.Texts()) {
+        text += "; shown: " + shown;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool WholeVerification::Measures(int signal) const {
+    return PlaceOfSignal(signal).item < itemsPerPage;
+}
+
+SignalState WholeVerification::Expected(int signal) const {
+    if (!Measures(signal)) {
+        return SignalState::NotTested;
+    }
+    return errors.contains(signal) ? SignalState::Failed : SignalState::Passed;
+}
+
+std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan) {
+    if (!s.Connect(plan.kind)) {
+        return Failure(s, "not connected");
+    }
+    // Exact readings, so that a sound recorder passes every time.
+    s.Control("noise off");
+    // Plays the signal's error, if any, around one measurement; false when that went wrong.
+    const auto withError = [&](int signal, const std::function<bool()>& measure) {
+        const auto error = plan.errors.find(signal);
+        if (error != plan.errors.end() && s.Control(error->second).rfind("ok", 0) != 0) {
+            return false;
+        }
+        const bool done = measure();
+        s.Control("error clear");
+        return done;
+    };
+    for (const int index : {kTrianglePage, kStarPage}) {
+        auto* page = s.WalkTo<MeasurementPage>(index);
+        if (!page) {
+            return Failure(s, "no measurement page");
+        }
+        for (int item = 0; item < std::min(plan.itemsPerPage, page->List()->count()); ++item) {
+            const int signal = page->List()->SignalOf(item);
+            if (!withError(signal, [&] { return s.Measure(*page, item); }) ||
+                (!s.record.simulator && page->ItemState(item) != plan.Expected(signal))) {
+                return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");
+            }
+        }
+    }
+    auto* dips = s.WalkTo<CPage10>(kDipsPage);
+    if (!dips) {
+        return Failure(s, "no dips page");
+    }
+    // The simulator reads no event log: "Считать" never becomes enabled there.
+    const int dipItems = s.record.simulator ? 0 : dips->List()->count();
+    for (int item = 0; item < std::min(plan.itemsPerPage, dipItems); ++item) {
+        const int signal = dips->List()->SignalOf(item);
+        if (!withError(signal,
+                       [&] { return s.CheckEvent(*dips, item) == plan.Expected(signal); })) {
+            return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");
+        }
+    }
+    if (!s.WalkTo(kCompletionPage)) {
+        return Failure(s, "completion page not reached");
+    }
+    s.sheet->FinishButton()->click();
+    return s.sheet->isVisible() ? Failure(s, "the wizard stayed open") : std::string{};
+}
+
+}  // namespace tesmar::testing

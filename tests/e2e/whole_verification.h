@@ -1,0 +1,40 @@
+#pragma once
+
+// A verification through every page to Finish against the recorder emulator, as an operator at
+// the bench runs it: the manual checks, the connection, the clock left as it is, the signals of
+// the triangle, star and dips pages played on the calibrator, the instruments, the protocol.
+
+#include <map>
+#include <string>
+
+#include "tesmar/core/verification_record.h"
+#include "tests/e2e/wizard_session.h"
+
+namespace tesmar::testing {
+
+struct WholeVerification {
+    VerificationKind kind = VerificationKind::Primary;
+    // Items measured on each of the three measurement pages, from the first; every item when
+    // the page has fewer. In simulator mode the dips page reads nothing and the item states
+    // are not checked.
+    int itemsPerPage = kSignalCount;
+    // Calibrator errors that fail a signal, by signal index: an emulator "error" command played
+    // while that signal is measured.
+    std::map<int, std::string> errors = {};
+
+    // Whether the plan measures the signal.
+    bool Measures(int signal) const;
+    // The state the plan leaves the signal's list item in, against the emulator.
+    SignalState Expected(int signal) const;
+};
+
+// Options for the emulator of a whole run: no busy period after a mode step, since the setup-mode
+// switch counts its polls and the shortened timers run through them faster than the emulator's
+// real busy time (the busy path is unit-tested).
+inline const std::vector<std::string> kWholeRunEmulator{"--busy-ms", "0"};
+
+// Runs the plan on a session still on its intro page, up to and including Finish. Empty when
+// every step went as planned, otherwise what went wrong.
+std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan);
+
+}  // namespace tesmar::testing
