@@ -5,12 +5,22 @@
 
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/record_file.h"
+#include "tesmar/protocol/windows1251.h"
 #include "tests/e2e/whole_verification.h"
 #include "tests/support/file_bytes.h"
 #include "tests/tesmar/protocol/program_run.h"
 
 namespace tesmar::testing {
 namespace {
+
+int Occurrences(const std::string& protocol, const std::string& utf8) {
+    const std::string text = HtmlToWindows1251(utf8);
+    int count = 0;
+    for (auto at = protocol.find(text); at != std::string::npos; at = protocol.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 // What Finish left in the protocol folder: the final protocol, opened for the operator, and the
 // record kept beside it, from which tesmar-protocol issues the very same protocol again.
@@ -71,6 +81,11 @@ TEST_F(WizardWholeRunTest, APrimaryVerificationOfAll26SignalsIsIssuedAgainAlikeF
     ExpectStates(file, plan);
     EXPECT_EQ(file.record.frequency[2].extreme, s.record.frequency[2].extreme);
     EXPECT_EQ(file.record.EventLevel(kFirstEventSignal).count, 1);
+    // The protocol's conclusions: the groups of the two failed signals fail, the others pass.
+    const std::string issued = ReadBytes(protocol);
+    const int failed = Occurrences(issued, "не соответствуют требованиям ТУ");
+    EXPECT_GE(failed, 2);
+    EXPECT_GT(Occurrences(issued, "соответствуют требованиям ТУ"), failed);
     ExpectReissuedAlike();
 }
 
@@ -85,7 +100,7 @@ TEST_F(WizardWholeRunTest, APeriodicVerificationOfSomeSignalsIsIssuedAgainAlikeF
     ExpectReissuedAlike();
 }
 
-TEST_F(WizardWholeRunTest, TheSimulatorGoesThroughEveryPageToAProtocolOfItsSamples) {
+TEST_F(WizardWholeRunTest, TheSimulatorGoesThroughEveryPageToAProtocolWithItsSamplesInTheRecord) {
     WizardSession& s = Start({"/imitator"});
     const VerificationRecord simulated = s.record;
     // One run on each measurement page: the simulator's run takes no readings.
