@@ -13,7 +13,7 @@ ClockSetting::ClockSetting(ModbusServer& server, OperatorPrompts& prompts, const
       clock_(clock),
       login_(login),
       manual_(manual),
-      modeSwitch_(server, prompts, login, {.askConfirmation = true, .silent = false}) {}
+      modeSwitch_(server, prompts, clock, login, {.askConfirmation = true, .silent = false}) {}
 
 Step ClockSetting::Start() {
     return AfterSwitch(modeSwitch_.Start());

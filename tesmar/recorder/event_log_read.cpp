@@ -15,11 +15,12 @@ bool IsPastLogEnd(const LinkError& error) {
 
 }  // namespace
 
-EventLogRead::EventLogRead(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login,
-                           int item, EventAccumulators accumulators, int& blockNumber)
+EventLogRead::EventLogRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
+                           RecorderLoginState login, int item, EventAccumulators accumulators,
+                           int& blockNumber)
     : server_(server),
       prompts_(prompts),
-      modeRead_(server, prompts, login.modbusAddress),
+      modeRead_(server, prompts, clock, login.modbusAddress),
       address_(login.modbusAddress),
       item_(item),
       accumulators_(accumulators),

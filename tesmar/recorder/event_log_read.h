@@ -28,8 +28,9 @@ public:
     static constexpr int kMaxBlocks = 120;
 
     // `blockNumber`: the next log block to read, advanced past each block read.
-    EventLogRead(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login, int item,
-                 EventAccumulators accumulators, int& blockNumber);
+    EventLogRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
+                 RecorderLoginState login, int item, EventAccumulators accumulators,
+                 int& blockNumber);
 
     Step Start() override;
     Step Tick() override;

@@ -6,8 +6,8 @@
 namespace tesmar {
 
 OperatingModeRead::OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts,
-                                     const std::int32_t& modbusAddress)
-    : server_(server), prompts_(prompts), modbusAddress_(modbusAddress) {}
+                                     const Clock& clock, const std::int32_t& modbusAddress)
+    : server_(server), prompts_(prompts), clock_(clock), modbusAddress_(modbusAddress) {}
 
 std::string OperatingModeRead::LimitText() {
     return "Регистратор занят: режим работы не прочитан в течение " +
@@ -15,6 +15,7 @@ std::string OperatingModeRead::LimitText() {
 }
 
 Step OperatingModeRead::Start() {
+    deadline_ = clock_.Monotonic() + kPollLimit;
     return ReadOnce();
 }
 
@@ -32,7 +33,7 @@ Step OperatingModeRead::ReadOnce() {
         prompts_.Message(server_.LastErrorText(), MessageIcon::Warning);
         return Step::Failure();
     }
-    if (++polls_ < kPollRounds) {
+    if (clock_.Monotonic() < deadline_) {
         return Step::After(kPollPause);
     }
     prompts_.Message(LimitText(), MessageIcon::Warning);

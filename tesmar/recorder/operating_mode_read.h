@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/recorder/procedure.h"
@@ -13,7 +15,7 @@ namespace tesmar {
 // apart, up to the polling limit; any other failure is shown (warning) and ends the read.
 class OperatingModeRead : public Procedure {
 public:
-    OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts,
+    OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
                       const std::int32_t& modbusAddress);
 
     Step Start() override;
@@ -30,9 +32,11 @@ private:
 
     ModbusServer& server_;
     OperatorPrompts& prompts_;
+    const Clock& clock_;
     const std::int32_t& modbusAddress_;
     int mode_ = -1;
-    int polls_ = 0;
+    // A busy recorder is given up when still busy by then.
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace tesmar

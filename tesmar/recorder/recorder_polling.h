@@ -11,9 +11,9 @@ namespace tesmar {
 bool IsRecorderBusy(const LinkError& error);
 
 // While the recorder answers busy, or has not yet confirmed a mode step, the mode register is
-// read again after a pause, at most this many times per step (about a minute of pauses).
+// read again after a pause, until this much time has passed on the monotonic clock: a limit in
+// time, not in polls, since on a real line a busy poll can itself take a second.
 inline constexpr std::chrono::milliseconds kPollPause{100};
 inline constexpr std::chrono::seconds kPollLimit{60};
-inline constexpr int kPollRounds = static_cast<int>(kPollLimit / kPollPause);
 
 }  // namespace tesmar

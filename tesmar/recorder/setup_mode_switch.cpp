@@ -7,9 +7,9 @@
 
 namespace tesmar {
 
-SetupModeSwitch::SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts,
+SetupModeSwitch::SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
                                  RecorderLoginState login, Options options)
-    : server_(server), prompts_(prompts), login_(login), options_(options) {}
+    : server_(server), prompts_(prompts), clock_(clock), login_(login), options_(options) {}
 
 std::string SetupModeSwitch::LimitText() {
     return "Регистратор не перешел в режим установки: нет подтверждения в течение " +
@@ -56,7 +56,7 @@ Step SetupModeSwitch::WriteNextStep() {
                                  1, mode)) {
         throw CModbusError(1);
     }
-    polls_ = 0;
+    deadline_ = clock_.Monotonic() + kPollLimit;
     return Step::After(kPollPause);
 }
 
@@ -77,7 +77,7 @@ Step SetupModeSwitch::PollBack() {
 }
 
 Step SetupModeSwitch::PollAgain() {
-    if (++polls_ < kPollRounds) {
+    if (clock_.Monotonic() < deadline_) {
         return Step::After(kPollPause);
     }
     if (!options_.silent) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/recorder/login_check.h"
@@ -25,8 +27,8 @@ public:
         bool silent = false;          // show no failure of the switch itself
     };
 
-    SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login,
-                    Options options);
+    SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
+                    RecorderLoginState login, Options options);
 
     Step Start() override;
     Step Tick() override;
@@ -46,11 +48,13 @@ private:
 
     ModbusServer& server_;
     OperatorPrompts& prompts_;
+    const Clock& clock_;
     RecorderLoginState login_;
     Options options_;
     int current_ = 0;
     int written_ = 0;
-    int polls_ = 0;
+    // The step written is given up when not confirmed by then.
+    std::chrono::steady_clock::time_point deadline_;
     // From the first write to the end, whatever happens between the steps.
     std::optional<WaitCursor> waitCursor_;
 };

@@ -176,7 +176,7 @@ void CTesmarSheet::LeaveRecorderInSetupModeThenClose() {
     auto& record = context_.record;
     // The program is closing: a recorder that does not answer must not keep it open with errors.
     closingSwitch_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts,
+        *context_.server, context_.prompts, context_.clock,
         RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
         SetupModeSwitch::Options{.askConfirmation = true, .silent = true});
     context_.prompts.SetWaitCursor(true);

@@ -71,12 +71,12 @@ protected:
         return tesmar::LoginCheck(client, prompts, login);
     }
     bool SwitchToSetupMode() {
-        tesmar::SetupModeSwitch modeSwitch(client, prompts, login,
+        tesmar::SetupModeSwitch modeSwitch(client, prompts, clock, login,
                                            {.askConfirmation = false, .silent = false});
         return tesmar::testing::RunInRealTime(modeSwitch).Succeeded();
     }
     int ReadOperatingMode() {
-        tesmar::OperatingModeRead read(client, prompts, address);
+        tesmar::OperatingModeRead read(client, prompts, clock, address);
         tesmar::testing::RunInRealTime(read);
         return read.Mode();
     }

@@ -30,11 +30,7 @@ bool StartRecording(WizardSession& session) {
 }
 
 TEST(WizardClockTest, SetsTheRecordersClockFromThePcThroughSetupModeAndTheDisplayFollows) {
-    // No busy period after a mode step: the session's timers run a thousand times faster than
-    // the pauses they stand for, so the polling limit (counted in pauses) would pass within a
-    // few milliseconds of the emulator's real busy time. Busy polling is covered by the unit
-    // tests and the emulator client test.
-    WizardSession session({"--busy-ms", "0"});
+    WizardSession session;
     ASSERT_TRUE(session.ConnectPeriodic()) << ::testing::PrintToString(session.prompts.Texts());
     auto* page = session.Current<CPage7>();
     ASSERT_NE(page, nullptr);

@@ -36,9 +36,7 @@ protected:
         return state;
     }
 
-    // The setup-mode switch counts its polls, which the shortened timers run through faster
-    // than the emulator's real busy period after a mode step; the busy path is unit-tested.
-    WizardSession s{{"--busy-ms", "0"}};
+    WizardSession s;
     CPage10* page = nullptr;
 };
 

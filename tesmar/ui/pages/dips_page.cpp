@@ -117,7 +117,7 @@ void CPage10::StartRecording() {
         return;
     }
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, Login(),
+        *context_.server, context_.prompts, context_.clock, Login(),
         SetupModeSwitch::Options{.askConfirmation = false, .silent = false});
     recordingStart_ =
         std::make_unique<RecordingStart>(*context_.server, context_.prompts, Login(), *setupMode_);
@@ -137,7 +137,7 @@ void CPage10::StartFinished(bool succeeded) {
 void CPage10::ReturnToSetupMode() {
     // The recording is no use once the operator gave up waiting; the switch asks first.
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, Login(),
+        *context_.server, context_.prompts, context_.clock, Login(),
         SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
     Run(*setupMode_, nullptr);
 }
@@ -153,11 +153,11 @@ void CPage10::ReadEvents() {
     }
     const int item = list_->currentRow();
     const int signal = list_->SignalOf(item);
-    logRead_ =
-        std::make_unique<EventLogRead>(*context_.server, context_.prompts, Login(), item,
-                                       EventAccumulators{context_.record.EventLevel(signal),
-                                                         context_.record.EventDuration(signal)},
-                                       blockNumber_);
+    logRead_ = std::make_unique<EventLogRead>(
+        *context_.server, context_.prompts, context_.clock, Login(), item,
+        EventAccumulators{context_.record.EventLevel(signal),
+                          context_.record.EventDuration(signal)},
+        blockNumber_);
     Run(*logRead_, &CPage10::ReadFinished);
 }
 

@@ -106,7 +106,7 @@ void MeasurementPage::Start() {
         return;
     }
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts,
+        *context_.server, context_.prompts, context_.clock,
         RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
         SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
     setupRunner_.Run(*setupMode_);

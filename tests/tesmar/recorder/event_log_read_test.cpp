@@ -58,6 +58,7 @@ struct Bench {
     int blockNumber = 0;
     EventLogRead read{recorder,
                       prompts,
+                      clock,
                       {record.modbusAddress, record.loggedIn, record.password},
                       item,
                       {record.EventLevel(kFirstEventSignal + item),

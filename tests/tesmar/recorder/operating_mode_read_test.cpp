@@ -40,7 +40,7 @@ TEST(OperatingModeReadTest, RetriesWhileBusyAndReportsOtherFailures) {
         const std::int32_t address = 5;
         recorder.registers[kRegOperatingMode] = 1;
         recorder.failures[RecorderModel::kRead] = c.failures;
-        OperatingModeRead read(recorder, prompts, address);
+        OperatingModeRead read(recorder, prompts, clock, address);
         EXPECT_EQ(ProcedureDriver{clock}.Run(read).Succeeded(), c.mode >= 0) << c.name;
         EXPECT_EQ(read.Mode(), c.mode) << c.name;
         EXPECT_EQ(prompts.Texts(), c.shown) << c.name;
@@ -51,19 +51,35 @@ TEST(OperatingModeReadTest, RetriesWhileBusyAndReportsOtherFailures) {
     }
 }
 
-TEST(OperatingModeReadTest, EndsAtTheLimit) {
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;
-    const std::int32_t address = 5;
-    recorder.failEvery[RecorderModel::kRead] = Busy();
-    OperatingModeRead read(recorder, prompts, address);
-    EXPECT_FALSE(ProcedureDriver{clock}.Run(read).Succeeded());
-    EXPECT_EQ(read.Mode(), -1);
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{OperatingModeRead::LimitText()}));
-    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
-    EXPECT_GE(clock.monotonic.time_since_epoch(), kPollLimit - kPollPause);
-    EXPECT_LE(clock.monotonic.time_since_epoch(), kPollLimit);
+TEST(OperatingModeReadTest, EndsAtItsTimeLimitHoweverLongEachBusyAnswerTakes) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string name;
+        milliseconds replyTime;  // how long each busy answer after the first takes to come
+        int reads;
+        milliseconds elapsed;
+    };
+    const std::vector<Case> cases = {
+        {"quick_busy_answers", milliseconds{0}, 601, kPollLimit},
+        // Each poll times out after a second: the limit is still a minute, not 600 polls.
+        {"polls_timing_out", milliseconds{1000}, 56, milliseconds{60'500}},
+    };
+    for (const auto& c : cases) {
+        RecorderModel recorder;
+        ScriptedPrompts prompts;
+        FakeClock clock;
+        const std::int32_t address = 5;
+        recorder.failEvery[RecorderModel::kRead] = Busy();
+        OperatingModeRead read(recorder, prompts, clock, address);
+        ProcedureDriver driver{.clock = clock, .replyTime = c.replyTime};
+        EXPECT_FALSE(driver.Run(read).Succeeded()) << c.name;
+        EXPECT_EQ(read.Mode(), -1) << c.name;
+        EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{OperatingModeRead::LimitText()}))
+            << c.name;
+        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning) << c.name;
+        EXPECT_EQ(driver.ticks + 1, c.reads) << c.name << ": the first read, then one a tick";
+        EXPECT_EQ(clock.monotonic.time_since_epoch(), c.elapsed) << c.name;
+    }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ class SetupModeSwitchTest : public ::testing::Test {
 protected:
     // Runs a switch to its end with the fake clock; true when it succeeded.
     bool Switch(SetupModeSwitch::Options options) {
-        SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, options);
+        SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password},
+                                   options);
         return ProcedureDriver{clock}.Run(modeSwitch).Succeeded();
     }
     // The kinds and registers of the calls made, in order, e.g. "read 518", "write 2".
@@ -81,7 +82,7 @@ TEST_F(SetupModeSwitchTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsReadB
 TEST_F(SetupModeSwitchTest, NothingWaitsInsideAStepAndTheWaitCursorStaysBetweenSteps) {
     recorder.registers[kRegOperatingMode] = 3;
     LogIn();
-    SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, kAtOnce);
+    SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password}, kAtOnce);
     const Step first = modeSwitch.Start();
     EXPECT_FALSE(first.Finished());
     EXPECT_EQ(first.delay, kPollPause);
@@ -148,7 +149,7 @@ TEST_F(SetupModeSwitchTest, AnyOtherFailureEndsTheSwitchWithItsText) {
         model.registers[kRegOperatingMode] = 1;
         model.failures[RecorderModel::kRead] = c.readFailures;
         model.failures[RecorderModel::kWrite] = c.writeFailures;
-        SetupModeSwitch modeSwitch(model, asked, {address, loggedIn, password},
+        SetupModeSwitch modeSwitch(model, asked, clock, {address, loggedIn, password},
                                    {.askConfirmation = false, .silent = c.silent});
         EXPECT_FALSE(ProcedureDriver{clock}.Run(modeSwitch).Succeeded()) << c.name;
         EXPECT_EQ(asked.Texts(), c.shown) << c.name;
@@ -168,8 +169,22 @@ TEST_F(SetupModeSwitchTest, CancelledLoginEndsTheSwitchWithoutAMessageOfItsOwn) 
     EXPECT_TRUE(recorder.WritesTo(kRegOperatingMode).empty());
 }
 
-TEST_F(SetupModeSwitchTest, PollingEndsAtItsLimitWithAMessageUnlessSilent) {
-    for (const bool silent : {false, true}) {
+TEST_F(SetupModeSwitchTest, PollingEndsAtItsTimeLimitWithAMessageUnlessSilent) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string name;
+        bool silent;
+        milliseconds replyTime;  // how long each busy answer takes to come
+        int polls;               // read-backs made before giving up
+        milliseconds elapsed;    // from the write to the end
+    };
+    const std::vector<Case> cases = {
+        {"quick_busy_answers", false, milliseconds{0}, 600, kPollLimit},
+        {"quick_busy_answers_silent", true, milliseconds{0}, 600, kPollLimit},
+        // Each poll times out after a second: the limit is still a minute, not 600 polls.
+        {"polls_timing_out", false, milliseconds{1000}, 55, milliseconds{60'500}},
+    };
+    for (const auto& c : cases) {
         RecorderModel model;
         ScriptedPrompts asked;
         LogIn();
@@ -178,14 +193,17 @@ TEST_F(SetupModeSwitchTest, PollingEndsAtItsLimitWithAMessageUnlessSilent) {
         model.failures[RecorderModel::kRead] = {Through()};
         model.failures[RecorderModel::kRead].insert(model.failures[RecorderModel::kRead].end(),
                                                     10'000, Busy());
-        SetupModeSwitch modeSwitch(model, asked, {address, loggedIn, password},
-                                   {.askConfirmation = false, .silent = silent});
         FakeClock ownClock;
-        EXPECT_FALSE(ProcedureDriver{ownClock}.Run(modeSwitch).Succeeded());
-        EXPECT_EQ(asked.Texts(), silent ? std::vector<std::string>{}
-                                        : std::vector<std::string>{SetupModeSwitch::LimitText()});
-        EXPECT_EQ(ownClock.monotonic.time_since_epoch(), kPollLimit);
-        EXPECT_EQ(model.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2}));
+        SetupModeSwitch modeSwitch(model, asked, ownClock, {address, loggedIn, password},
+                                   {.askConfirmation = false, .silent = c.silent});
+        ProcedureDriver driver{.clock = ownClock, .replyTime = c.replyTime};
+        EXPECT_FALSE(driver.Run(modeSwitch).Succeeded()) << c.name;
+        EXPECT_EQ(asked.Texts(), c.silent ? std::vector<std::string>{}
+                                          : std::vector<std::string>{SetupModeSwitch::LimitText()})
+            << c.name;
+        EXPECT_EQ(ownClock.monotonic.time_since_epoch(), c.elapsed) << c.name;
+        EXPECT_EQ(driver.ticks, c.polls) << c.name;
+        EXPECT_EQ(model.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2})) << c.name;
     }
 }
 
@@ -202,10 +220,11 @@ TEST_F(SetupModeSwitchTest, AStepNeverConfirmedEndsAtTheLimitWithoutFurtherWrite
 TEST_F(SetupModeSwitchTest, TheLimitCountsFromEachStepsWrite) {
     recorder.registers[kRegOperatingMode] = 2;
     LogIn();
-    // Each of the two steps is confirmed just before its limit.
+    // Each of the two steps is confirmed by the poll made at its limit.
+    const auto busyPolls = static_cast<std::size_t>(kPollLimit / kPollPause) - 1;
     std::deque<LinkError> reads{Through()};
     for (int step = 0; step < 2; ++step) {
-        reads.insert(reads.end(), kPollRounds - 1, Busy());
+        reads.insert(reads.end(), busyPolls, Busy());
         reads.push_back(Through());
     }
     recorder.failures[RecorderModel::kRead] = reads;
@@ -218,7 +237,7 @@ TEST_F(SetupModeSwitchTest, CancelBetweenStepsLeavesTheRecorderAndTheCursorAlone
     recorder.registers[kRegOperatingMode] = 1;
     LogIn();
     recorder.failures[RecorderModel::kRead] = {Through(), Busy()};
-    SetupModeSwitch modeSwitch(recorder, prompts, {address, loggedIn, password}, kAtOnce);
+    SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password}, kAtOnce);
     ASSERT_FALSE(modeSwitch.Start().Finished());
     ASSERT_FALSE(modeSwitch.Tick().Finished());
     const auto callsBefore = recorder.calls.size();
