@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::string outcome;
     {
-        testing::WizardSession session(testing::kWholeRunEmulator);
+        testing::WizardSession session;
         outcome = testing::RunWholeVerification(session, {.kind = VerificationKind::Primary});
     }
     const Seconds wall = std::chrono::steady_clock::now() - start;

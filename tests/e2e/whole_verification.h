@@ -28,11 +28,6 @@ struct WholeVerification {
     SignalState Expected(int signal) const;
 };
 
-// Options for the emulator of a whole run: no busy period after a mode step, since the setup-mode
-// switch counts its polls and the shortened timers run through them faster than the emulator's
-// real busy time (the busy path is unit-tested).
-inline const std::vector<std::string> kWholeRunEmulator{"--busy-ms", "0"};
-
 // Runs the plan on a session still on its intro page, up to and including Finish. Empty when
 // every step went as planned, otherwise what went wrong.
 std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan);

@@ -28,7 +28,7 @@ class WizardWholeRunTest : public ::testing::Test {
 protected:
     // The wizard over the emulator, with its command-line `arguments`.
     WizardSession& Start(const std::vector<std::string>& arguments = {}) {
-        return session.emplace(kWholeRunEmulator, arguments);
+        return session.emplace(std::vector<std::string>{}, arguments);
     }
 
     RecordFile FinishedFiles() {
