@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 namespace emu::testing {
@@ -113,10 +113,27 @@ std::string EmulatorProcess::Control(const std::string& command) const {
 
 std::string EmulatorProcess::Status(const std::string& field) const {
     // "ok mode=0 logged-in=no ... last=read 518 x1 -> ok": a value runs to the next " name=".
-    const std::regex pattern("(?:^ok| ) *" + field + "=(.*?)(?= [a-z-]+=|$)");
-    std::smatch match;
     const std::string status = Control("status");
-    return std::regex_search(status, match, pattern) ? match[1].str() : std::string();
+    const std::string key = " " + field + "=";
+    const std::size_t at = status.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t begin = at + key.size();
+    // The value ends where " name=" begins; a plain parse, since <regex> trips GCC's
+    // uninitialised-use warning in the sanitizer builds.
+    for (std::size_t space = status.find(' ', begin); space != std::string::npos;
+         space = status.find(' ', space + 1)) {
+        std::size_t name = space + 1;
+        while (name < status.size() &&
+               (std::islower(static_cast<unsigned char>(status[name])) || status[name] == '-')) {
+            ++name;
+        }
+        if (name > space + 1 && name < status.size() && status[name] == '=') {
+            return status.substr(begin, space - begin);
+        }
+    }
+    return status.substr(begin);
 }
 
 }  // namespace emu::testing
