@@ -11,7 +11,6 @@ function(bench_add_gtest)
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS ${T_LABEL}
     DISCOVERY_TIMEOUT 60)
-  set_property(GLOBAL APPEND PROPERTY BENCH_TESTS_${T_LABEL} ${T_NAME})
   if(T_THREADS)
     bench_label_threads(${T_NAME} ${T_LABEL})
   endif()
@@ -30,14 +29,12 @@ function(bench_label_threads target label)
   set_property(GLOBAL APPEND PROPERTY BENCH_TESTS_threads ${target})
 endfunction()
 
-# Targets tests-unit, tests-e2e and tests-threads build only what that label runs, for the
-# sanitizer runs of CI. Called once, after every test has been added.
-function(bench_add_label_targets)
-  foreach(label unit e2e threads)
-    get_property(targets GLOBAL PROPERTY BENCH_TESTS_${label})
-    add_custom_target(tests-${label})
-    if(targets)
-      add_dependencies(tests-${label} ${targets})
-    endif()
-  endforeach()
+# Target tests-threads builds only the tests labelled `threads`, for CI's ThreadSanitizer run.
+# Called once, after every test has been added.
+function(bench_add_threads_target)
+  get_property(targets GLOBAL PROPERTY BENCH_TESTS_threads)
+  add_custom_target(tests-threads)
+  if(targets)
+    add_dependencies(tests-threads ${targets})
+  endif()
 endfunction()

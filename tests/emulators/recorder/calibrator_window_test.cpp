@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
@@ -15,16 +14,6 @@ namespace {
 
 class CalibratorWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "calibrator_window_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
-
     template <typename T>
     T* Find(const QString& name) {
         T* w = window.findChild<T*>(name);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include "linkset/flow/settings_cells.h"
 #include "linkset/ui/message_boxes.h"
 #include "tests/linkset/support/model_link.h"
-#include "tests/linkset/ui/ui_application.h"
 
 namespace linkset {
 namespace {
@@ -49,7 +47,6 @@ protected:
     static constexpr int kLoaderIndex = 8;
 
     void SetUp() override {
-        testing::UiApplication();
         std::vector<PortEntry> ports;
         for (int i = 0; i < 8; ++i) {
             ports.push_back({"COM" + std::to_string(i + 1), "/dev/ttyS" + std::to_string(i)});

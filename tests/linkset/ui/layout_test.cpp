@@ -14,7 +14,6 @@
 #include "linkset/ui/config_dialog.h"
 #include "linkset/ui/message_boxes.h"
 #include "tests/linkset/support/model_link.h"
-#include "tests/linkset/ui/ui_application.h"
 #include "tests/support/widget_fit.h"
 
 namespace linkset {
@@ -89,7 +88,6 @@ std::function<QWidget*(Bench&)> Box(MessageId id) {
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {
 protected:
     static void SetUpTestSuite() {
-        testing::UiApplication();
         const QString missing = bench::testing::UseDejaVuFonts();
         ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     }

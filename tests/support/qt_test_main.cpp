@@ -1,5 +1,6 @@
-// Entry point of the widget tests: a headless application whose settings live in a folder of
-// their own, so no test reads or changes the user's real profile.
+// Entry of every Qt test program: one headless application, owned by main so it is torn down
+// before static destruction (the leak checker then sees Qt's and fontconfig's caches freed), and
+// a settings folder of the test's own, so no test reads or changes the operator's profile.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,6 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
