@@ -10,10 +10,10 @@
 #include "tesmar/core/command_line.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/recorder/simulated_results.h"
+#include "tesmar/ui/adapters/desktop_shell_opener.h"
+#include "tesmar/ui/adapters/qt_operator_prompts.h"
+#include "tesmar/ui/adapters/settings_profile.h"
 #include "tesmar/ui/tesmar_sheet.h"
-#include "tesmar/ui/widgets/desktop_shell_opener.h"
-#include "tesmar/ui/widgets/qt_operator_prompts.h"
-#include "tesmar/ui/widgets/settings_profile.h"
 
 #include "program_info.h"
 

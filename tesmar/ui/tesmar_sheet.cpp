@@ -12,8 +12,8 @@
 #include "tesmar/core/page_titles.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/adapters/procedure_runner.h"
 #include "tesmar/ui/pages/wizard_pages.h"
-#include "tesmar/ui/widgets/procedure_runner.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
 

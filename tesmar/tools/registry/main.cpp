@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/protocol/registry/field_checks.h"
-#include "tesmar/protocol/registry/registry_batch.h"
-#include "tesmar/protocol/registry/registry_error.h"
-#include "tesmar/protocol/registry/upload_file.h"
+#include "tesmar/registry/field_checks.h"
+#include "tesmar/registry/registry_batch.h"
+#include "tesmar/registry/registry_error.h"
+#include "tesmar/registry/upload_file.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <span>
 
+#include "tesmar/checks/manual_checks.h"
 #include "tesmar/core/operator_prompts.h"
-#include "tesmar/pages/manual_checks.h"
 
 class QWidget;
 

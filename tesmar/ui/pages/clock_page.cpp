@@ -16,8 +16,8 @@
 #include "tesmar/recorder/clock_reading.h"
 #include "tesmar/recorder/clock_setting.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/adapters/procedure_runner.h"
 #include "tesmar/ui/pages/wrapped_label.h"
-#include "tesmar/ui/widgets/procedure_runner.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "tesmar/pages/completion.h"
+#include "tesmar/checks/completion.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/dialog_units.h"
 #include "tesmar/ui/widgets/warning_text.h"

@@ -7,7 +7,7 @@
 #include "tesmar/recorder/event_log_read.h"
 #include "tesmar/recorder/recording_start.h"
 #include "tesmar/recorder/setup_mode_switch.h"
-#include "tesmar/ui/widgets/procedure_runner.h"
+#include "tesmar/ui/adapters/procedure_runner.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "tesmar/pages/instrument_history.h"
+#include "tesmar/checks/instrument_history.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/drop_down.h"

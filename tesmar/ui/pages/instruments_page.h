@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/pages/instruments_table.h"
+#include "tesmar/checks/instruments_table.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "tesmar/pages/manual_checks.h"
+#include "tesmar/checks/manual_checks.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 

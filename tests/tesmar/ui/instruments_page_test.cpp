@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "tesmar/ui/adapters/settings_profile.h"
 #include "tesmar/ui/pages/instruments_page.h"
-#include "tesmar/ui/widgets/settings_profile.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <chrono>
+
+#include "tesmar/ui/adapters/procedure_runner.h"
+#include "tests/support/fake_seams.h"
+
+namespace tesmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Asks for `steps` ticks a millisecond apart, then ends as told.
+class CountingProcedure final : public Procedure {
+public:
+    int steps = 3;
+    bool succeed = true;
+    int ticks = 0;
+    bool cancelled = false;
+
+    Step Start() override { return Next(); }
+    Step Tick() override {
+        ++ticks;
+        return Next();
+    }
+    void Cancel() override { cancelled = true; }
+    int Progress() const override { return ticks; }
+
+private:
+    Step Next() const {
+        if (ticks < steps) {
+            return Step::After(1ms);
+        }
+        return succeed ? Step::Success() : Step::Failure();
+    }
+};
+
+// The fake clock leaves timer intervals as asked: a millisecond each.
+const testing::FakeClock clock;
+
+TEST(ProcedureRunnerTest, TicksUntilTheProcedureEndsAndReportsHowItEnded) {
+    for (const bool succeed : {true, false}) {
+        CountingProcedure procedure;
+        procedure.succeed = succeed;
+        ProcedureRunner runner(clock);
+        QSignalSpy finished(&runner, &ProcedureRunner::finished);
+        QSignalSpy progressed(&runner, &ProcedureRunner::progressed);
+        runner.Run(procedure);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(finished.takeFirst().at(0).toBool(), succeed);
+        EXPECT_EQ(procedure.ticks, 3);
+        EXPECT_EQ(progressed.size(), 4) << "once after the start and after every tick";
+        EXPECT_EQ(progressed.last().at(0).toInt(), 3);
+        EXPECT_FALSE(runner.Running());
+        EXPECT_FALSE(procedure.cancelled);
+    }
+}
+
+TEST(ProcedureRunnerTest, AProcedureEndingAtItsStartFinishesBeforeRunReturns) {
+    CountingProcedure procedure;
+    procedure.steps = 0;
+    ProcedureRunner runner(clock);
+    QSignalSpy finished(&runner, &ProcedureRunner::finished);
+    runner.Run(procedure);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(runner.Running());
+}
+
+TEST(ProcedureRunnerTest, CancelBetweenStepsStopsTheTicksAtOnce) {
+    CountingProcedure procedure;
+    procedure.steps = 1'000'000;
+    ProcedureRunner runner(clock);
+    QSignalSpy finished(&runner, &ProcedureRunner::finished);
+    QSignalSpy progressed(&runner, &ProcedureRunner::progressed);
+    runner.Run(procedure);
+    ASSERT_TRUE(progressed.wait(5000));  // a tick has come from the event loop
+    runner.Cancel();
+    const int ticksAtCancel = procedure.ticks;
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_TRUE(procedure.cancelled);
+    // The timer is stopped: another run's finish comes first, with no tick of the old one.
+    CountingProcedure next;
+    next.steps = 2;
+    runner.Run(next);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(procedure.ticks, ticksAtCancel);
+}
+
+}  // namespace
+}  // namespace tesmar
