@@ -15,8 +15,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <cmath>
@@ -305,6 +308,39 @@ QStringList BrokenPhrases(QWidget* window, const QString& phrase) {
             layout.lineForTextPosition(static_cast<int>(start + phrase.size() - 1)).lineNumber();
         if (first != last) {
             problems << Describe(label) + ": \"" + phrase + "\" is broken across two lines";
+        }
+    }
+    return problems;
+}
+
+QString OffScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame)) {
+        return {};
+    }
+    return QString("%1 at (%2, %3) reaches beyond the screen's available %4 at (%5, %6)")
+        .arg(Size(frame.size()))
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(Size(available.size()))
+        .arg(available.x())
+        .arg(available.y());
+}
+
+QStringList BrokenWords(const QTextDocument& document) {
+    QStringList problems;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int i = 1; layout && i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            if (start > 0 && start < text.size() && text[start - 1].isLetterOrNumber() &&
+                text[start].isLetterOrNumber()) {
+                problems << "\"" + text.left(start) + "|" + text.mid(start) +
+                                "\" breaks a word across two lines";
+            }
         }
     }
     return problems;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTextDocument;
 class QWidget;
 
 namespace bench::testing {
@@ -21,6 +22,13 @@ QStringList LayoutProblems(QWidget* window);
 // Word-wrapped labels of the window that break `phrase` across two lines (a non-breaking
 // space in the label counts as a space).
 QStringList BrokenPhrases(QWidget* window, const QString& phrase);
+
+// A shown window that reaches, with its frame, beyond the available area of its screen (under a
+// panel or off the screen, where its close box may be out of reach); empty when it fits.
+QString OffScreen(const QWidget* window);
+
+// Words of a laid-out document that a line break splits ("Установленно|е").
+QStringList BrokenWords(const QTextDocument& document);
 
 // Makes DejaVu Sans the application's font, and the face that "MS Sans Serif" stands for;
 // returns why not when the DejaVu fonts are not installed (empty on success).

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <functional>
 #include <memory>
 
+#include "tesmar/ui/widgets/measure_result_dialog.h"
 #include "tesmar/ui/widgets/password_dialog.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/serial_number_dialog.h"
@@ -19,7 +23,9 @@ namespace tesmar {
 namespace {
 
 using bench::testing::BrokenPhrases;
+using bench::testing::BrokenWords;
 using bench::testing::LayoutProblems;
+using bench::testing::OffScreen;
 
 // What a row opens: the window to check, kept alive by the harness or by `owned`.
 struct Opened {
@@ -130,6 +136,52 @@ TEST(WizardSizeTest, StaysTheSameFromTheFirstPageToTheLast) {
         EXPECT_EQ(h.sheet->size(), first) << "page " << index;
     }
 }
+
+// The result window on the screen the test runs on. CTest runs these cases once more on a
+// 1366 x 768 screen at 1.5 scale and at 120 dpi (TESMAR_TEST_SCREEN names that screen, so a run
+// that did not get it fails rather than checking another one).
+class ResultWindowTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        const QString missing = bench::testing::UseDejaVuFonts();
+        ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    }
+};
+
+// The screen as the program sees it: its size in the program's pixels and their scale.
+std::string ScreenName(const QScreen& screen) {
+    return QString("%1x%2 at scale %3")
+        .arg(screen.size().width())
+        .arg(screen.size().height())
+        .arg(screen.devicePixelRatio())
+        .toStdString();
+}
+
+TEST_P(ResultWindowTest, FitsTheScreenWithWordsWholeAndNoNeedlessScrollBar) {
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    if (const QByteArray wanted = qgetenv("TESMAR_TEST_SCREEN"); !wanted.isEmpty()) {
+        ASSERT_EQ(ScreenName(screen), wanted.toStdString());
+    }
+    // Opened over the wizard, as from a measurement page.
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    CMeasureResultDlg window(h.record, GetParam(), h.sheet.get());
+    window.show();
+    QApplication::processEvents();
+    SCOPED_TRACE(ScreenName(screen));
+    EXPECT_EQ(OffScreen(&window).toStdString(), "");
+    EXPECT_TRUE(window.View()->verticalScrollBar()->maximum() > 0 ||
+                window.View()->document()->size().height() <= window.View()->viewport()->height())
+        << "the document scrolls inside the window";
+    const QStringList broken = BrokenWords(*window.View()->document());
+    EXPECT_TRUE(broken.isEmpty()) << broken.join("\n").toStdString();
+    EXPECT_EQ(window.View()->horizontalScrollBar()->maximum(), 0)
+        << "document " << window.View()->document()->size().width() << " px in a view of "
+        << window.View()->viewport()->width();
+}
+
+// Deviation, frequency and harmonics; with unbalance; a dip; an overvoltage.
+INSTANTIATE_TEST_SUITE_P(Signals, ResultWindowTest, ::testing::Values(0, 12, 18, 23));
 
 }  // namespace
 }  // namespace tesmar
