@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "tesmar/ui/widgets/password_dialog.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/serial_number_dialog.h"
+#include "tesmar/ui/widgets/signal_list.h"
 #include "tests/support/widget_fit.h"
 #include "tests/tesmar/ui/sample_entries.h"
 
@@ -134,6 +136,22 @@ TEST(WizardSizeTest, StaysTheSameFromTheFirstPageToTheLast) {
         ASSERT_TRUE(testing::WalkTo(h, index)) << "the walk stopped at " << h.sheet->CurrentIndex();
         QApplication::processEvents();
         EXPECT_EQ(h.sheet->size(), first) << "page " << index;
+    }
+}
+
+// The measurement pages: the signal list stands under the diagram, as wide as it, and leaves
+// the rest of the page to the title, the instructions and the calibrator settings.
+TEST(MeasurementPageColumnsTest, SignalListIsAsWideAsTheDiagram) {
+    for (int index : {kTrianglePage, kStarPage, kDipsPage}) {
+        testing::SheetHarness h;
+        ASSERT_TRUE(h.sheet->Open());
+        ASSERT_TRUE(testing::WalkTo(h, index));
+        QApplication::processEvents();
+        const QWidget* page = h.sheet->Page(index);
+        const auto* diagram = page->findChild<QLabel*>(QStringLiteral("picture"));
+        const auto* list = page->findChild<SignalList*>();
+        ASSERT_TRUE(diagram && list);
+        EXPECT_EQ(list->width(), diagram->width()) << "page " << index;
     }
 }
 
