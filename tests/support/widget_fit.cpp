@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -183,7 +184,32 @@ QString MinimumSizeProblem(const QWidget* widget) {
     return {};
 }
 
+// Header sections whose title does not fit and is cut off without an ellipsis.
+QString HeaderProblem(const QAbstractItemView* view) {
+    QStringList cut;
+    for (const QHeaderView* header : view->findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(view) || header->orientation() != Qt::Horizontal ||
+            header->textElideMode() != Qt::ElideNone || !header->model()) {
+            continue;
+        }
+        const int margins =
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (!header->isSectionHidden(section) &&
+                header->fontMetrics().horizontalAdvance(title) + margins >
+                    header->sectionSize(section)) {
+                cut << "\"" + title + "\"";
+            }
+        }
+    }
+    return cut.isEmpty() ? QString() : "header " + cut.join(", ") + " cut off without \"…\"";
+}
+
 QString ListProblem(const QAbstractItemView* view) {
+    if (const QString header = HeaderProblem(view); !header.isEmpty()) {
+        return header;
+    }
     if (!view->model() || view->model()->rowCount(view->rootIndex()) > kShortList ||
         qobject_cast<const QTextEdit*>(view)) {
         return {};
@@ -214,17 +240,48 @@ QString TextProblem(QWidget* widget) {
     return {};
 }
 
-QString PopupProblem(QComboBox* combo) {
-    if (combo->count() <= kMaxPopupRows) {
+// A drop-down that opens taller than kMaxPopupRows rows, too narrow for its longest entry
+// (where the screen has the room), or beyond the screen.
+QStringList PopupProblems(QComboBox* combo) {
+    if (combo->count() == 0) {
         return {};
     }
+    QStringList problems;
     combo->showPopup();
     const QAbstractItemView* view = combo->view();
+    const QWidget* popup = view->window();
+    const QRect screen = combo->screen()->availableGeometry();
     const int rowHeight = std::max(view->sizeHintForRow(0), 1);
     const int rows = (view->viewport()->height() + rowHeight - 1) / rowHeight;
+    if (combo->count() > kMaxPopupRows && rows > kMaxPopupRows + 1) {
+        problems << QString("drop-down opens with %1 of %2 rows").arg(rows).arg(combo->count());
+    }
+    int longest = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        longest = std::max(longest, view->fontMetrics().horizontalAdvance(combo->itemText(row)));
+    }
+    if (longest > view->viewport()->width() && popup->width() < screen.width()) {
+        problems << QString("drop-down %1 px wide for an entry of %2 px")
+                        .arg(popup->width())
+                        .arg(longest);
+    }
+    if (!screen.contains(popup->frameGeometry())) {
+        problems << "drop-down reaches beyond the screen";
+    }
     combo->hidePopup();
-    if (rows > kMaxPopupRows + 1) {
-        return QString("drop-down opens with %1 of %2 rows").arg(rows).arg(combo->count());
+    return problems;
+}
+
+// An editable drop-down whose text is longer than its field shows the text's end, not its start.
+QString FieldStartProblem(QComboBox* combo) {
+    QLineEdit* edit = combo->lineEdit();
+    if (!edit || edit->text().isEmpty()) {
+        return {};
+    }
+    const QPoint firstVisible(edit->contentsRect().left() + edit->textMargins().left() + 3,
+                              edit->height() / 2);
+    if (edit->cursorPositionAt(firstVisible) > 0) {
+        return "the field shows the end of \"" + edit->text().left(40) + "\", not its start";
     }
     return {};
 }
@@ -238,6 +295,8 @@ QStringList LayoutProblems(QWidget* window) {
             problems << Describe(widget) + ": " + problem;
         }
     };
+    // Some widgets settle what they show (a field's scrolled text) only when they are painted.
+    window->grab();
     const QList<QWidget*> widgets = VisibleWidgets(window);
     QList<QWidget*> controls;
     for (QWidget* widget : widgets) {
@@ -257,7 +316,10 @@ QStringList LayoutProblems(QWidget* window) {
         }
         report(widget, TextProblem(widget));
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            report(widget, PopupProblem(combo));
+            for (const QString& problem : PopupProblems(combo)) {
+                report(widget, problem);
+            }
+            report(widget, FieldStartProblem(combo));
         }
         if (IsControl(widget)) {
             controls << widget;

@@ -16,7 +16,9 @@ inline constexpr int kMaxPopupRows = 15;
 
 // A label's or button's text cut off or not fitting its widget, a widget outside its parent or
 // the window, two controls touching or on top of each other, a layout given less room than it
-// needs, a short list that hides rows, a drop-down that opens with more than kMaxPopupRows rows.
+// needs, a short list that hides rows, a list header cut off without an ellipsis, a drop-down
+// that opens with more than kMaxPopupRows rows, narrower than its longest entry or beyond the
+// screen, a drop-down's field that shows the end of a long text instead of its start.
 QStringList LayoutProblems(QWidget* window);
 
 // Word-wrapped labels of the window that break `phrase` across two lines (a non-breaking

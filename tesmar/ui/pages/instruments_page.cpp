@@ -19,7 +19,7 @@ namespace tesmar {
 
 namespace {
 
-// Long remembered texts elide in the list and scroll in the field rather than widen the field.
+// Long remembered texts scroll in the field rather than widen it; its list opens wider instead.
 constexpr int kFieldCharacters = 12;
 
 QComboBox* NewField(const std::vector<std::string>& offered, QWidget* parent) {
@@ -34,8 +34,14 @@ QComboBox* NewField(const std::vector<std::string>& offered, QWidget* parent) {
     for (const auto& text : offered) {
         field->addItem(QString::fromStdString(text));
     }
+    WidenDropDown(field);
     field->setCurrentIndex(-1);
     return field;
+}
+
+// A text longer than the field shows its beginning, as the operator reads it.
+void ShowTextStart(QComboBox* field) {
+    field->lineEdit()->setCursorPosition(0);
 }
 
 }  // namespace
@@ -62,8 +68,10 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
         const int column = i + 1;
         connect(field->lineEdit(), &QLineEdit::textEdited, this,
                 [this, column](const QString& text) { Edit(column, text); });
-        connect(field, &QComboBox::textActivated, this,
-                [this, column](const QString& text) { Edit(column, text); });
+        connect(field, &QComboBox::textActivated, this, [this, field, column](const QString& text) {
+            ShowTextStart(field);
+            Edit(column, text);
+        });
     }
     form->setColumnStretch(1, 1);
 
@@ -77,6 +85,8 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
     }
     list_->setHeaderLabels(headers);
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A title wider than its column ends in "…" rather than being cut off unseen.
+    list_->header()->setTextElideMode(Qt::ElideRight);
     list_->header()->setStretchLastSection(false);
     for (int row = 0; row < kInstrumentRows; ++row) {
         QStringList cells;
@@ -121,8 +131,9 @@ void CPage11::RowSelected() {
     const int row = list_->indexOfTopLevelItem(selected.front());
     table_.SetCurrentRow(row);
     for (int column = 1; column < InstrumentsTable::kColumns; ++column) {
-        fields_[static_cast<std::size_t>(column - 1)]->setEditText(
-            QString::fromStdString(table_.Cell(row, column)));
+        QComboBox* field = fields_[static_cast<std::size_t>(column - 1)];
+        field->setEditText(QString::fromStdString(table_.Cell(row, column)));
+        ShowTextStart(field);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <functional>
 #include <memory>
@@ -73,8 +74,12 @@ Opened InstrumentsWithLongHistory(testing::SheetHarness& h) {
         "12.03.2026, свидетельство о поверке № С-ВЯ/12-03-2026/123456789 ФБУ Нижегородский ЦСМ";
     Opened opened = Page(kInstrumentsPage)(h);
     if (auto* page = qobject_cast<CPage11*>(opened.window)) {
-        page->NameField()->setCurrentIndex(0);
-        page->LastCheckField()->setCurrentIndex(0);
+        // Picked from the drop-downs, as the operator does.
+        for (QComboBox* field : {page->NameField(), page->LastCheckField()}) {
+            field->showPopup();
+            field->view()->setCurrentIndex(field->model()->index(0, 0));
+            QTest::keyClick(field->view(), Qt::Key_Return);
+        }
     }
     return opened;
 }
