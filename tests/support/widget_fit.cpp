@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -184,22 +187,78 @@ QString MinimumSizeProblem(const QWidget* widget) {
     return {};
 }
 
-// Header sections whose title does not fit and is cut off without an ellipsis.
+// A paint device that keeps the texts drawn on it and where they run, so a check sees what the
+// operator reads rather than what a widget was asked to show.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        qreal left;
+        qreal right;
+    };
+
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QList<Drawn>& Texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QPointF start = painter()->deviceTransform().map(at);
+            texts << Drawn{item.text(), start.x(), start.x() + item.width()};
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        QList<Drawn> texts;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// Header titles that run past the end of their section: cut off where an ellipsis should be.
 QString HeaderProblem(const QAbstractItemView* view) {
     QStringList cut;
-    for (const QHeaderView* header : view->findChildren<QHeaderView*>()) {
-        if (!header->isVisibleTo(view) || header->orientation() != Qt::Horizontal ||
-            header->textElideMode() != Qt::ElideNone || !header->model()) {
+    for (QHeaderView* header : view->findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(view) || header->orientation() != Qt::Horizontal) {
             continue;
         }
-        const int margins =
-            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int section = 0; section < header->count(); ++section) {
-            const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
-            if (!header->isSectionHidden(section) &&
-                header->fontMetrics().horizontalAdvance(title) + margins >
-                    header->sectionSize(section)) {
-                cut << "\"" + title + "\"";
+        TextRecorder recorder(header->size());
+        header->render(&recorder);
+        for (const TextRecorder::Drawn& drawn : recorder.Texts()) {
+            const int section = header->logicalIndexAt(static_cast<int>(drawn.left) + 1);
+            if (section >= 0 && drawn.right > header->sectionViewportPosition(section) +
+                                                  header->sectionSize(section)) {
+                cut << "\"" + drawn.text + "\"";
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/drop_down.h"
+#include "tesmar/ui/widgets/eliding_header.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
@@ -76,6 +77,7 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
     form->setColumnStretch(1, 1);
 
     list_->setObjectName(QStringLiteral("instruments"));
+    list_->setHeader(new ElidingHeader(list_));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setAllColumnsShowFocus(true);
@@ -85,8 +87,6 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
     }
     list_->setHeaderLabels(headers);
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A title wider than its column ends in "…" rather than being cut off unseen.
-    list_->header()->setTextElideMode(Qt::ElideRight);
     list_->header()->setStretchLastSection(false);
     for (int row = 0; row < kInstrumentRows; ++row) {
         QStringList cells;
