@@ -1,11 +1,17 @@
 #include "tesmar/ui/tesmar_sheet.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "tesmar/core/close_query.h"
@@ -29,6 +35,36 @@ int IndexOf(SignalPage page) {
     return kMeasurementPageOf[static_cast<int>(page)];
 }
 
+// Where the operator types a value or picks one.
+bool IsInputField(const QWidget* widget) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The page's first input field in Tab order that the operator can reach, or none.
+QWidget* FirstInputField(QWidget* page) {
+    for (QWidget* widget = page->nextInFocusChain(); widget != page;
+         widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && IsInputField(widget) && widget->isVisibleTo(page) &&
+            widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// A control where Enter starts a new line or belongs to the text, not to the default button.
+bool IsMultiLine(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget* parent)
@@ -37,8 +73,8 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       makePage_(makePage ? std::move(makePage) : PageFactory(&MakeWizardPage)),
       navigation_(context.record.returnPageIndex, context.record.kind),
       stack_(new QStackedWidget(this)),
-      back_(new QPushButton(QStringLiteral("< Назад"), this)),
-      next_(new QPushButton(QStringLiteral("Далее >"), this)),
+      back_(new QPushButton(QStringLiteral("< &Назад"), this)),
+      next_(new QPushButton(QStringLiteral("&Далее >"), this)),
       finish_(new QPushButton(QStringLiteral("Готово"), this)),
       cancel_(new QPushButton(QStringLiteral("Отмена"), this)),
       closing_(new ProcedureRunner(context.clock, this)) {
@@ -76,10 +112,13 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Enter must not jump a page while the operator types into a field.
-    for (QPushButton* button : {back_, next_, finish_, cancel_}) {
-        button->setAutoDefault(false);
-    }
+    // Enter presses "Далее >" (or "Готово"), except in a control that takes Enter as text; a
+    // button that has the focus is pressed by Enter itself.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !qobject_cast<QPushButton*>(now)) {
+            DefaultButton()->setDefault(!IsMultiLine(now));
+        }
+    });
     connect(back_, &QPushButton::clicked, this, &CTesmarSheet::Back);
     connect(next_, &QPushButton::clicked, this, &CTesmarSheet::Next);
     connect(finish_, &QPushButton::clicked, this, &CTesmarSheet::Finish);
@@ -210,6 +249,7 @@ WizardPage* CTesmarSheet::Activate(int index) {
         PageTitle(index, {record.serialNumber, record.kind, record.returnPageIndex})));
     ShowButtonsFor(index);
     page->OnSetActive();
+    FocusFirstField(page);
     return page;
 }
 
@@ -217,7 +257,19 @@ void CTesmarSheet::ShowButtonsFor(int index) {
     back_->setEnabled(index != kIntroPage);
     next_->setVisible(index != kCompletionPage);
     finish_->setVisible(index == kCompletionPage);
-    (index == kCompletionPage ? finish_ : next_)->setFocus();
+    DefaultButton()->setDefault(true);
+}
+
+QPushButton* CTesmarSheet::DefaultButton() const {
+    return navigation_.Current() == kCompletionPage ? finish_ : next_;
+}
+
+void CTesmarSheet::FocusFirstField(WizardPage* page) {
+    if (QWidget* field = FirstInputField(page)) {
+        field->setFocus();
+    } else {
+        DefaultButton()->setFocus();
+    }
 }
 
 }  // namespace tesmar

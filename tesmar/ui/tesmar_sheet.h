@@ -68,6 +68,11 @@ private:
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);
+    // "Далее >", or "Готово" on the last page.
+    QPushButton* DefaultButton() const;
+    // On arrival the operator types straight into the page's first field; a page without one
+    // leaves the focus on the default button.
+    void FocusFirstField(WizardPage* page);
 
     WizardContext& context_;
     PageFactory makePage_;

@@ -9,14 +9,21 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <cmath>
@@ -180,7 +187,88 @@ QString MinimumSizeProblem(const QWidget* widget) {
     return {};
 }
 
+// A paint device that keeps the texts drawn on it and where they run, so a check sees what the
+// operator reads rather than what a widget was asked to show.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        qreal left;
+        qreal right;
+    };
+
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QList<Drawn>& Texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QPointF start = painter()->deviceTransform().map(at);
+            texts << Drawn{item.text(), start.x(), start.x() + item.width()};
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        QList<Drawn> texts;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// Header titles that run past the end of their section: cut off where an ellipsis should be.
+QString HeaderProblem(const QAbstractItemView* view) {
+    QStringList cut;
+    for (QHeaderView* header : view->findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(view) || header->orientation() != Qt::Horizontal) {
+            continue;
+        }
+        TextRecorder recorder(header->size());
+        header->render(&recorder);
+        for (const TextRecorder::Drawn& drawn : recorder.Texts()) {
+            const int section = header->logicalIndexAt(static_cast<int>(drawn.left) + 1);
+            if (section >= 0 && drawn.right > header->sectionViewportPosition(section) +
+                                                  header->sectionSize(section)) {
+                cut << "\"" + drawn.text + "\"";
+            }
+        }
+    }
+    return cut.isEmpty() ? QString() : "header " + cut.join(", ") + " cut off without \"…\"";
+}
+
 QString ListProblem(const QAbstractItemView* view) {
+    if (const QString header = HeaderProblem(view); !header.isEmpty()) {
+        return header;
+    }
     if (!view->model() || view->model()->rowCount(view->rootIndex()) > kShortList ||
         qobject_cast<const QTextEdit*>(view)) {
         return {};
@@ -211,17 +299,48 @@ QString TextProblem(QWidget* widget) {
     return {};
 }
 
-QString PopupProblem(QComboBox* combo) {
-    if (combo->count() <= kMaxPopupRows) {
+// A drop-down that opens taller than kMaxPopupRows rows, too narrow for its longest entry
+// (where the screen has the room), or beyond the screen.
+QStringList PopupProblems(QComboBox* combo) {
+    if (combo->count() == 0) {
         return {};
     }
+    QStringList problems;
     combo->showPopup();
     const QAbstractItemView* view = combo->view();
+    const QWidget* popup = view->window();
+    const QRect screen = combo->screen()->availableGeometry();
     const int rowHeight = std::max(view->sizeHintForRow(0), 1);
     const int rows = (view->viewport()->height() + rowHeight - 1) / rowHeight;
+    if (combo->count() > kMaxPopupRows && rows > kMaxPopupRows + 1) {
+        problems << QString("drop-down opens with %1 of %2 rows").arg(rows).arg(combo->count());
+    }
+    int longest = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        longest = std::max(longest, view->fontMetrics().horizontalAdvance(combo->itemText(row)));
+    }
+    if (longest > view->viewport()->width() && popup->width() < screen.width()) {
+        problems << QString("drop-down %1 px wide for an entry of %2 px")
+                        .arg(popup->width())
+                        .arg(longest);
+    }
+    if (!screen.contains(popup->frameGeometry())) {
+        problems << "drop-down reaches beyond the screen";
+    }
     combo->hidePopup();
-    if (rows > kMaxPopupRows + 1) {
-        return QString("drop-down opens with %1 of %2 rows").arg(rows).arg(combo->count());
+    return problems;
+}
+
+// An editable drop-down whose text is longer than its field shows the text's end, not its start.
+QString FieldStartProblem(QComboBox* combo) {
+    QLineEdit* edit = combo->lineEdit();
+    if (!edit || edit->text().isEmpty()) {
+        return {};
+    }
+    const QPoint firstVisible(edit->contentsRect().left() + edit->textMargins().left() + 3,
+                              edit->height() / 2);
+    if (edit->cursorPositionAt(firstVisible) > 0) {
+        return "the field shows the end of \"" + edit->text().left(40) + "\", not its start";
     }
     return {};
 }
@@ -235,6 +354,8 @@ QStringList LayoutProblems(QWidget* window) {
             problems << Describe(widget) + ": " + problem;
         }
     };
+    // Some widgets settle what they show (a field's scrolled text) only when they are painted.
+    window->grab();
     const QList<QWidget*> widgets = VisibleWidgets(window);
     QList<QWidget*> controls;
     for (QWidget* widget : widgets) {
@@ -254,7 +375,10 @@ QStringList LayoutProblems(QWidget* window) {
         }
         report(widget, TextProblem(widget));
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            report(widget, PopupProblem(combo));
+            for (const QString& problem : PopupProblems(combo)) {
+                report(widget, problem);
+            }
+            report(widget, FieldStartProblem(combo));
         }
         if (IsControl(widget)) {
             controls << widget;
@@ -305,6 +429,39 @@ QStringList BrokenPhrases(QWidget* window, const QString& phrase) {
             layout.lineForTextPosition(static_cast<int>(start + phrase.size() - 1)).lineNumber();
         if (first != last) {
             problems << Describe(label) + ": \"" + phrase + "\" is broken across two lines";
+        }
+    }
+    return problems;
+}
+
+QString OffScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame)) {
+        return {};
+    }
+    return QString("%1 at (%2, %3) reaches beyond the screen's available %4 at (%5, %6)")
+        .arg(Size(frame.size()))
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(Size(available.size()))
+        .arg(available.x())
+        .arg(available.y());
+}
+
+QStringList BrokenWords(const QTextDocument& document) {
+    QStringList problems;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int i = 1; layout && i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            if (start > 0 && start < text.size() && text[start - 1].isLetterOrNumber() &&
+                text[start].isLetterOrNumber()) {
+                problems << "\"" + text.left(start) + "|" + text.mid(start) +
+                                "\" breaks a word across two lines";
+            }
         }
     }
     return problems;

@@ -94,7 +94,6 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
     howLayout->setColumnStretch(2, 1);
 
     apply_ = new QPushButton(QStringLiteral("Применить"), this);
-    apply_->setAutoDefault(false);
     // The style's own hint leaves no margin around a word this long.
     const QStyle* style = apply_->style();
     apply_->setMinimumWidth(

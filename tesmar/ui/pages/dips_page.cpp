@@ -49,7 +49,6 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
         auto* line = new QHBoxLayout;
         line->addWidget(NewWrappedLabel(text.toStdString().c_str(), this), 1);
         if (button) {
-            button->setAutoDefault(false);
             line->addWidget(button);
         }
         content->addLayout(line);

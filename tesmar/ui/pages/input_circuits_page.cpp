@@ -45,6 +45,10 @@ CPage4::CPage4(WizardContext& context, QWidget* parent) : WizardPage(parent), co
         table->addWidget(fields_[r], row + 1, 1);
         table->addWidget(fields_[r + 3], row + 1, 2);
     }
+    // Tab goes through all resistances, then all capacitances, as the instructions measure them.
+    for (std::size_t i = 1; i < fields_.size(); ++i) {
+        setTabOrder(fields_[i - 1], fields_[i]);
+    }
     // The table stands apart from the instructions above it.
     content->addSpacing(content->spacing());
     content->addLayout(table);

@@ -13,13 +13,14 @@
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/drop_down.h"
+#include "tesmar/ui/widgets/eliding_header.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
 namespace tesmar {
 
 namespace {
 
-// Long remembered texts elide in the list and scroll in the field rather than widen the field.
+// Long remembered texts scroll in the field rather than widen it; its list opens wider instead.
 constexpr int kFieldCharacters = 12;
 
 QComboBox* NewField(const std::vector<std::string>& offered, QWidget* parent) {
@@ -34,8 +35,14 @@ QComboBox* NewField(const std::vector<std::string>& offered, QWidget* parent) {
     for (const auto& text : offered) {
         field->addItem(QString::fromStdString(text));
     }
+    WidenDropDown(field);
     field->setCurrentIndex(-1);
     return field;
+}
+
+// A text longer than the field shows its beginning, as the operator reads it.
+void ShowTextStart(QComboBox* field) {
+    field->lineEdit()->setCursorPosition(0);
 }
 
 }  // namespace
@@ -62,12 +69,15 @@ CPage11::CPage11(WizardContext& context, QWidget* parent)
         const int column = i + 1;
         connect(field->lineEdit(), &QLineEdit::textEdited, this,
                 [this, column](const QString& text) { Edit(column, text); });
-        connect(field, &QComboBox::textActivated, this,
-                [this, column](const QString& text) { Edit(column, text); });
+        connect(field, &QComboBox::textActivated, this, [this, field, column](const QString& text) {
+            ShowTextStart(field);
+            Edit(column, text);
+        });
     }
     form->setColumnStretch(1, 1);
 
     list_->setObjectName(QStringLiteral("instruments"));
+    list_->setHeader(new ElidingHeader(list_));
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setAllColumnsShowFocus(true);
@@ -121,8 +131,9 @@ void CPage11::RowSelected() {
     const int row = list_->indexOfTopLevelItem(selected.front());
     table_.SetCurrentRow(row);
     for (int column = 1; column < InstrumentsTable::kColumns; ++column) {
-        fields_[static_cast<std::size_t>(column - 1)]->setEditText(
-            QString::fromStdString(table_.Cell(row, column)));
+        QComboBox* field = fields_[static_cast<std::size_t>(column - 1)];
+        field->setEditText(QString::fromStdString(table_.Cell(row, column)));
+        ShowTextStart(field);
     }
 }
 

@@ -68,7 +68,6 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     frame->SideArea()->addWidget(list_);
     (new QVBoxLayout(this))->addWidget(frame);
 
-    start_->setAutoDefault(false);
     description_->LoadDescription(list_->CurrentSignal());
     connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);

@@ -89,7 +89,12 @@ WizardPageFrame::WizardPageFrame(const QString& title, const PageGeometry& geome
         std::max(units.X(geometry.titleLeft - geometry.pictureSize.width()), 0));
     grid->setVerticalSpacing(spacing);
     grid->addWidget(picture_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->addLayout(side_, 1, 0);
+    // The side area is the picture's column: what stands there is as wide as the picture.
+    auto* side = new QWidget(this);
+    side->setFixedWidth(picture_->width());
+    side->setLayout(side_);
+    side_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(side, 1, 0);
     grid->addLayout(right, 0, 1, 2, 1);
     grid->addLayout(bottom_, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);

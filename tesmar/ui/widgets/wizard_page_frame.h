@@ -24,8 +24,8 @@ QSize WizardPageSize(const QFont& font);
 
 // The common look of a wizard page: the picture with a sunken edge at the top left, the title in
 // the title font with its underline to the right of it, and three areas for the page's own
-// controls: below the underline (the content), below the picture (the side) and across the
-// whole page below both (the bottom, e.g. a table).
+// controls: below the underline (the content), below the picture and as wide as it (the side)
+// and across the whole page below both (the bottom, e.g. a table).
 class WizardPageFrame : public QWidget {
     Q_OBJECT
 

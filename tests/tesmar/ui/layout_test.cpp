@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
 #include <functional>
 #include <memory>
 
+#include "tesmar/ui/widgets/measure_result_dialog.h"
 #include "tesmar/ui/widgets/password_dialog.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/serial_number_dialog.h"
+#include "tesmar/ui/widgets/signal_list.h"
 #include "tests/support/widget_fit.h"
 #include "tests/tesmar/ui/sample_entries.h"
 
@@ -19,7 +26,9 @@ namespace tesmar {
 namespace {
 
 using bench::testing::BrokenPhrases;
+using bench::testing::BrokenWords;
 using bench::testing::LayoutProblems;
+using bench::testing::OffScreen;
 
 // What a row opens: the window to check, kept alive by the harness or by `owned`.
 struct Opened {
@@ -65,8 +74,12 @@ Opened InstrumentsWithLongHistory(testing::SheetHarness& h) {
         "12.03.2026, свидетельство о поверке № С-ВЯ/12-03-2026/123456789 ФБУ Нижегородский ЦСМ";
     Opened opened = Page(kInstrumentsPage)(h);
     if (auto* page = qobject_cast<CPage11*>(opened.window)) {
-        page->NameField()->setCurrentIndex(0);
-        page->LastCheckField()->setCurrentIndex(0);
+        // Picked from the drop-downs, as the operator does.
+        for (QComboBox* field : {page->NameField(), page->LastCheckField()}) {
+            field->showPopup();
+            field->view()->setCurrentIndex(field->model()->index(0, 0));
+            QTest::keyClick(field->view(), Qt::Key_Return);
+        }
     }
     return opened;
 }
@@ -130,6 +143,68 @@ TEST(WizardSizeTest, StaysTheSameFromTheFirstPageToTheLast) {
         EXPECT_EQ(h.sheet->size(), first) << "page " << index;
     }
 }
+
+// The measurement pages: the signal list stands under the diagram, as wide as it, and leaves
+// the rest of the page to the title, the instructions and the calibrator settings.
+TEST(MeasurementPageColumnsTest, SignalListIsAsWideAsTheDiagram) {
+    for (int index : {kTrianglePage, kStarPage, kDipsPage}) {
+        testing::SheetHarness h;
+        ASSERT_TRUE(h.sheet->Open());
+        ASSERT_TRUE(testing::WalkTo(h, index));
+        QApplication::processEvents();
+        const QWidget* page = h.sheet->Page(index);
+        const auto* diagram = page->findChild<QLabel*>(QStringLiteral("picture"));
+        const auto* list = page->findChild<SignalList*>();
+        ASSERT_TRUE(diagram && list);
+        EXPECT_EQ(list->width(), diagram->width()) << "page " << index;
+    }
+}
+
+// The result window on the screen the test runs on. CTest runs these cases once more on a
+// 1366 x 768 screen at 1.5 scale and at 120 dpi (TESMAR_TEST_SCREEN names that screen, so a run
+// that did not get it fails rather than checking another one).
+class ResultWindowTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        const QString missing = bench::testing::UseDejaVuFonts();
+        ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    }
+};
+
+// The screen as the program sees it: its size in the program's pixels and their scale.
+std::string ScreenName(const QScreen& screen) {
+    return QString("%1x%2 at scale %3")
+        .arg(screen.size().width())
+        .arg(screen.size().height())
+        .arg(screen.devicePixelRatio())
+        .toStdString();
+}
+
+TEST_P(ResultWindowTest, FitsTheScreenWithWordsWholeAndNoNeedlessScrollBar) {
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    if (const QByteArray wanted = qgetenv("TESMAR_TEST_SCREEN"); !wanted.isEmpty()) {
+        ASSERT_EQ(ScreenName(screen), wanted.toStdString());
+    }
+    // Opened over the wizard, as from a measurement page.
+    testing::SheetHarness h;
+    ASSERT_TRUE(h.sheet->Open());
+    CMeasureResultDlg window(h.record, GetParam(), h.sheet.get());
+    window.show();
+    QApplication::processEvents();
+    SCOPED_TRACE(ScreenName(screen));
+    EXPECT_EQ(OffScreen(&window).toStdString(), "");
+    EXPECT_TRUE(window.View()->verticalScrollBar()->maximum() > 0 ||
+                window.View()->document()->size().height() <= window.View()->viewport()->height())
+        << "the document scrolls inside the window";
+    const QStringList broken = BrokenWords(*window.View()->document());
+    EXPECT_TRUE(broken.isEmpty()) << broken.join("\n").toStdString();
+    EXPECT_EQ(window.View()->horizontalScrollBar()->maximum(), 0)
+        << "document " << window.View()->document()->size().width() << " px in a view of "
+        << window.View()->viewport()->width();
+}
+
+// Deviation, frequency and harmonics; with unbalance; a dip; an overvoltage.
+INSTANTIATE_TEST_SUITE_P(Signals, ResultWindowTest, ::testing::Values(0, 12, 18, 23));
 
 }  // namespace
 }  // namespace tesmar

@@ -143,9 +143,11 @@ TEST(WizardPageFrameTest, PictureTitleUnderlineAndContentInTheLayoutsOrder) {
     EXPECT_GT(underline.top(), title.top());
     EXPECT_GT(content->geometry().top(), underline.top());
     EXPECT_EQ(content->geometry().left(), title.left());
-    EXPECT_GT(side->geometry().top(), picture.bottom());
-    EXPECT_LT(side->geometry().right(), title.left());
-    EXPECT_GT(bottom->geometry().top(), side->geometry().bottom());
+    const QRect sideInFrame(side->mapTo(&frame, QPoint(0, 0)), side->size());
+    EXPECT_GT(sideInFrame.top(), picture.bottom());
+    EXPECT_LT(sideInFrame.right(), title.left());
+    EXPECT_EQ(sideInFrame.width(), picture.width()) << "the picture's column";
+    EXPECT_GT(bottom->geometry().top(), sideInFrame.bottom());
     EXPECT_GT(bottom->geometry().top(), content->geometry().bottom());
     EXPECT_EQ(bottom->geometry().left(), picture.left());
     EXPECT_GT(bottom->geometry().right(), title.left()) << "across the whole page";
