@@ -1,7 +1,7 @@
 #include "tesmar/recorder/login_check.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 

@@ -1,9 +1,9 @@
 #include "tesmar/recorder/setup_mode_switch.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/modbus_error.h"
 #include "tesmar/recorder/recorder_polling.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 

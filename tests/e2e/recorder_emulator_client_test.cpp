@@ -14,10 +14,10 @@
 
 #include "emulators/recorder/recorder_clock.h"
 #include "tesmar/link/modbus_client.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/operating_mode_read.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/recorder_emulator_process.h"

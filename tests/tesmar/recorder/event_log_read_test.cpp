@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/core/verification_record.h"
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tests/support/fake_seams.h"
 #include "tests/support/procedure_driver.h"
 #include "tests/support/recorder_model.h"
@@ -19,8 +19,8 @@ using testing::ScriptedPrompts;
 using testing::Through;
 using testing::Timeout;
 
-constexpr std::int32_t kOver = 0x8000;
-constexpr std::int32_t kDip = 0x4000;
+constexpr std::int32_t kOver = kEventOvervoltageBit;
+constexpr std::int32_t kDip = kEventDipBit;
 constexpr int kDipItem = 1;   // 80 %, 100 ms
 constexpr int kOverItem = 5;  // 1.3, 40 ms
 

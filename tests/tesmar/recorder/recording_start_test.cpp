@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/recorder/event_configuration.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tests/support/fake_seams.h"
 #include "tests/support/procedure_driver.h"
 #include "tests/support/recorder_model.h"
