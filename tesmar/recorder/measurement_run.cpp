@@ -3,17 +3,11 @@
 #include "tesmar/link/server_calls.h"
 #include "tesmar/measure/verdict_rules.h"
 #include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/recorder_polling.h"
 
 namespace tesmar {
 
 namespace {
-
-// The recorder answers "Modbus: Exeption 6" while it is busy; the same step is simply repeated.
-constexpr long kBusyException = 6;
-
-bool IsBusyReply(const LinkError& error) {
-    return error.code == LinkErrorCode::Exception && error.number == kBusyException;
-}
 
 template <typename Each>
 void ForEachAccumulator(VerificationRecord& record, int signal, Each each) {
