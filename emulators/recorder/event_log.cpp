@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace emu {
 namespace {
@@ -25,13 +25,13 @@ void EventLog::Add(const VoltageEvent& event) {
 
 std::optional<std::vector<std::uint16_t>> EventLog::Block(std::uint32_t n) const {
     // Eight events fill the first 16 words; the rest of the block stays zero.
-    constexpr std::size_t kEventWords = 2 * tesmar::kEventsPerLogBlock;
-    const std::size_t first = static_cast<std::size_t>(n) * kEventWords;
+    constexpr std::size_t kWordsOfEvents = tesmar::kEventsPerBlock * tesmar::kEventWords;
+    const std::size_t first = static_cast<std::size_t>(n) * kWordsOfEvents;
     if (first >= words_.size()) {
         return std::nullopt;
     }
     std::vector<std::uint16_t> block(tesmar::kEventLogBlockWords, 0);
-    const std::size_t count = std::min(kEventWords, words_.size() - first);
+    const std::size_t count = std::min(kWordsOfEvents, words_.size() - first);
     std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(first), count, block.begin());
     return block;
 }

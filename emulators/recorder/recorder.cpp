@@ -29,7 +29,8 @@ bool Within(std::uint32_t first, std::uint32_t count, std::uint32_t blockFirst,
 
 // A measured quantity as its register carries it: hundredths, held inside 16 bits.
 std::uint16_t Hundredths(double value) {
-    return static_cast<std::uint16_t>(std::lround(std::clamp(value * 100, 0.0, 65535.0)));
+    return static_cast<std::uint16_t>(
+        std::lround(std::clamp(value * tesmar::kMeasuredValueScale, 0.0, 65535.0)));
 }
 
 Words MainBlock(const Measured& m) {

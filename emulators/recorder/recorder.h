@@ -13,7 +13,7 @@
 #include "emulators/recorder/measuring_unit.h"
 #include "emulators/recorder/recorder_clock.h"
 #include "tesmar/core/clock.h"
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace emu {
 

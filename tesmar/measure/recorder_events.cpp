@@ -3,37 +3,27 @@
 #include "tesmar/measure/signal_programme.h"
 
 namespace tesmar {
-namespace {
-
-constexpr std::uint16_t kOvervoltageBit = 1u << 15;
-constexpr std::uint16_t kDipBit = 1u << 14;
-constexpr std::uint16_t kValueBits = kDipBit - 1;  // bits 13..0
-constexpr double kVoltsPerUnit = 0.04;
-constexpr double kReferenceVolts = 220.0;
-constexpr double kMsPerUnit = 10.0;
-
-}  // namespace
 
 RecorderEvent DecodeEvent(std::uint16_t durationWord, std::uint16_t levelWord) {
     return {
-        .overvoltage = (levelWord & kOvervoltageBit) != 0,
-        .dip = (levelWord & kDipBit) != 0,
-        .level = levelWord & kValueBits,
+        .overvoltage = (levelWord & kEventOvervoltageBit) != 0,
+        .dip = (levelWord & kEventDipBit) != 0,
+        .level = levelWord & kEventValueMask,
         // The kind bits of the duration word mean nothing to the wizard.
-        .duration = durationWord & kValueBits,
+        .duration = durationWord & kEventValueMask,
     };
 }
 
 double DipDepth(int level) {
-    return (kReferenceVolts - level * kVoltsPerUnit) / kReferenceVolts * 100.0;
+    return (kEventNominalVolts - level * kEventVoltsPerUnit) / kEventNominalVolts * 100.0;
 }
 
 double OvervoltageFactor(int level) {
-    return level * kVoltsPerUnit / kReferenceVolts;
+    return level * kEventVoltsPerUnit / kEventNominalVolts;
 }
 
 double DurationMs(int duration) {
-    return duration * kMsPerUnit;
+    return duration * kEventMillisecondsPerUnit;
 }
 
 std::optional<double> EventLevelFor(const RecorderEvent& event, int item) {

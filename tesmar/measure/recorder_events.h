@@ -5,13 +5,9 @@
 #include <span>
 
 #include "tesmar/measure/value_base.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
-
-// The recorder's event log comes in blocks of eight events, two words each: the duration word,
-// then the level word with the kind bits.
-inline constexpr int kEventsPerBlock = 8;
-inline constexpr int kEventWords = 2;
 
 // One logged dip or overvoltage. An event may carry both kind bits; it then counts for either.
 struct RecorderEvent {

@@ -1,5 +1,7 @@
 #include "tesmar/protocol/protocol_writer.h"
 
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "tesmar/protocol/protocol_file.h"
@@ -7,6 +9,19 @@
 #include "tesmar/protocol/windows1251.h"
 
 namespace tesmar {
+namespace {
+
+// The protocol's bytes, or nothing when the machine cannot convert to the code page: a
+// protocol not written is reported like any other write failure, never the end of the program.
+std::optional<std::string> ProtocolBytes(std::string_view document) {
+    try {
+        return HtmlToWindows1251(document);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 std::string_view ProtocolStatusText(ProtocolStatus status) {
     switch (status) {
@@ -37,13 +52,17 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
         folder /
         (final ? FinalProtocolFileName(record.serialNumber, time) : InterimProtocolFileName());
 
+    const std::optional<std::string> bytes =
+        ProtocolBytes(ProtocolDocument({record, steps, states}, form, time));
+    if (!bytes) {
+        return {ProtocolStatus::WriteFailed, file};
+    }
     // The record goes first: the raw results are what a protocol can be issued again from.
     if (final &&
         !ReplaceFileContents(RecordFileBeside(file), RecordFileText(record, steps, states, time))) {
         return {ProtocolStatus::WriteFailed, file};
     }
-    const std::string document = ProtocolDocument({record, steps, states}, form, time);
-    if (!ReplaceFileContents(file, HtmlToWindows1251(document))) {
+    if (!ReplaceFileContents(file, *bytes)) {
         return {ProtocolStatus::WriteFailed, file};
     }
     if (final) {

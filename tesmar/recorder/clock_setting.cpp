@@ -1,7 +1,7 @@
 #include "tesmar/recorder/clock_setting.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/recorder_time.h"
 
 namespace tesmar {

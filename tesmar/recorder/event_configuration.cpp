@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 namespace {

@@ -1,8 +1,8 @@
 #include "tesmar/recorder/event_log_read.h"
 
 #include "tesmar/link/modbus_pdu.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 namespace {

@@ -1,16 +1,16 @@
 #include "tesmar/recorder/login_check.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 
-int LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login) {
+bool LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login) {
     for (;;) {
         if (!login.loggedIn) {
             const auto password = prompts.Password();
             if (!password) {
-                return 0;
+                return false;
             }
             login.passwordValue = *password;
         }
@@ -20,7 +20,7 @@ int LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginStat
         if (!server.RegisterRequest(login.modbusAddress, kCodeWriteReadRegisters, kRegPassword, 2,
                                     pair)) {
             prompts.Message(server.LastErrorText(), MessageIcon::Error);
-            return 0;
+            return false;
         }
         if (pair.Get(0) == kPasswordRejectedWord && pair.Get(1) == kPasswordRejectedWord) {
             prompts.Message(kTextPasswordError, MessageIcon::Error);
@@ -28,7 +28,7 @@ int LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginStat
             continue;
         }
         login.loggedIn = true;
-        return 1;
+        return true;
     }
 }
 

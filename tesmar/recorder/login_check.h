@@ -19,7 +19,7 @@ struct RecorderLoginState {
 
 // Writes the password to the recorder (asking for it first when not logged in) on every call,
 // before each series of writes; a refused password is asked again until the operator cancels.
-// 1: logged in; 0: cancelled, or the operator has been shown why not.
-int LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login);
+// False when cancelled, or when the operator has been shown why not.
+bool LoginCheck(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login);
 
 }  // namespace tesmar

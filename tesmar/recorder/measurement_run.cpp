@@ -3,19 +3,11 @@
 #include "tesmar/link/server_calls.h"
 #include "tesmar/measure/verdict_rules.h"
 #include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/recorder_polling.h"
 
 namespace tesmar {
 
 namespace {
-
-constexpr double kRegisterScale = 100.0;  // measured values come in hundredths
-
-// The recorder answers "Modbus: Exeption 6" while it is busy; the same step is simply repeated.
-constexpr long kBusyException = 6;
-
-bool IsBusyReply(const LinkError& error) {
-    return error.code == LinkErrorCode::Exception && error.number == kBusyException;
-}
 
 template <typename Each>
 void ForEachAccumulator(VerificationRecord& record, int signal, Each each) {
@@ -29,14 +21,6 @@ void ForEachAccumulator(VerificationRecord& record, int signal, Each each) {
         }
     }
 }
-
-constexpr int kHarmonicBlocks[kPhaseCount] = {kRegHarmonicsPhaseA, kRegHarmonicsPhaseB,
-                                              kRegHarmonicsPhaseC};
-// Main block words used: frequency, the unbalance factors, the voltages of A, B, C.
-constexpr int kWordFrequency = 0;
-constexpr int kWordK0u = 2;
-constexpr int kWordK2u = 3;
-constexpr int kWordVoltageA = 7;
 
 }  // namespace
 
@@ -109,7 +93,7 @@ bool MeasurementRun::Write(int reg, std::int32_t value) {
 bool MeasurementRun::ReadBlock() {
     const int block = tick_ % 4;
     const bool main = block == 0;
-    const int reg = main ? kRegMainBlock : kHarmonicBlocks[block - 1];
+    const int reg = main ? kRegMainBlock : kRegHarmonicsPhases[block - 1];
     const int count = main ? kMainBlockCount : kHarmonicCount;
     RegisterArray values(static_cast<std::size_t>(count));
     if (!server_.RegisterRequest(record_.modbusAddress, kCodeReadMeasurements, reg, count,
@@ -117,14 +101,14 @@ bool MeasurementRun::ReadBlock() {
         return false;
     }
     const auto word = [&values](int i) {
-        return values.Get(static_cast<std::size_t>(i)) / kRegisterScale;
+        return values.Get(static_cast<std::size_t>(i)) / kMeasuredValueScale;
     };
     if (main) {
-        sums_.frequency += word(kWordFrequency);
-        sums_.k0u += word(kWordK0u);
-        sums_.k2u += word(kWordK2u);
+        sums_.frequency += word(kMainWordFrequency);
+        sums_.k0u += word(kMainWordK0u);
+        sums_.k2u += word(kMainWordK2u);
         for (int phase = 0; phase < kPhaseCount; ++phase) {
-            sums_.voltage[phase] += word(kWordVoltageA + phase);
+            sums_.voltage[phase] += word(kMainWordVoltageA + phase);
         }
     } else {
         for (int i = 0; i < kHarmonicCount; ++i) {

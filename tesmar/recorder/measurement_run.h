@@ -9,9 +9,9 @@
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_server.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/signal_programme.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 

@@ -1,7 +1,7 @@
 #include "tesmar/recorder/operating_mode_read.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/recorder/recorder_polling.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/register_array.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 

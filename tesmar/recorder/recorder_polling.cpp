@@ -4,12 +4,13 @@
 
 namespace tesmar {
 
+bool IsBusyReply(const LinkError& error) {
+    return error.code == LinkErrorCode::Exception && error.number == kExceptionServerBusy;
+}
+
 bool IsRecorderBusy(const LinkError& error) {
-    if (error.code == LinkErrorCode::Timeout) {
-        return true;
-    }
-    return error.code == LinkErrorCode::Exception &&
-           (error.number == kExceptionServerFailure || error.number == kExceptionServerBusy);
+    return IsBusyReply(error) || error.code == LinkErrorCode::Timeout ||
+           (error.code == LinkErrorCode::Exception && error.number == kExceptionServerFailure);
 }
 
 }  // namespace tesmar

@@ -1,8 +1,8 @@
 #include "tesmar/recorder/recording_start.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/event_configuration.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/recorder_time.h"
 
 namespace tesmar {

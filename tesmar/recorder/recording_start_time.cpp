@@ -1,6 +1,6 @@
 #include "tesmar/recorder/recording_start_time.h"
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 namespace {

@@ -1,9 +1,8 @@
 #include "tesmar/recorder/setup_mode_switch.h"
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
-#include "tesmar/recorder/modbus_error.h"
 #include "tesmar/recorder/recorder_polling.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar {
 
@@ -17,11 +16,11 @@ std::string SetupModeSwitch::LimitText() {
 }
 
 Step SetupModeSwitch::Start() {
-    return Guarded(&SetupModeSwitch::Begin);
+    return Begin();
 }
 
 Step SetupModeSwitch::Tick() {
-    return Guarded(&SetupModeSwitch::PollBack);
+    return PollBack();
 }
 
 void SetupModeSwitch::Cancel() {
@@ -31,7 +30,7 @@ void SetupModeSwitch::Cancel() {
 Step SetupModeSwitch::Begin() {
     RegisterArray mode(1);
     if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
-        throw CModbusError(1);
+        return CallFailed();
     }
     current_ = mode.Get(0);
     if (current_ == kOperatingModeSetup) {
@@ -54,7 +53,7 @@ Step SetupModeSwitch::WriteNextStep() {
     mode.Set(0, written_);
     if (!server_.RegisterRequest(login_.modbusAddress, kCodeWriteReadRegisters, kRegOperatingMode,
                                  1, mode)) {
-        throw CModbusError(1);
+        return CallFailed();
     }
     deadline_ = clock_.Monotonic() + kPollLimit;
     return Step::After(kPollPause);
@@ -64,7 +63,7 @@ Step SetupModeSwitch::PollBack() {
     RegisterArray mode(1);
     if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
         if (!IsRecorderBusy(server_.LastError())) {
-            throw CModbusError(1);
+            return CallFailed();
         }
         return PollAgain();
     }
@@ -86,15 +85,11 @@ Step SetupModeSwitch::PollAgain() {
     return Finish(Step::Failure());
 }
 
-Step SetupModeSwitch::Guarded(Step (SetupModeSwitch::*step)()) {
-    try {
-        return (this->*step)();
-    } catch (const CModbusError& e) {
-        if (!options_.silent && e.ShowLastError()) {
-            prompts_.Message(server_.LastErrorText(), MessageIcon::Error);
-        }
-        return Finish(Step::Failure());
+Step SetupModeSwitch::CallFailed() {
+    if (!options_.silent) {
+        prompts_.Message(server_.LastErrorText(), MessageIcon::Error);
     }
+    return Finish(Step::Failure());
 }
 
 Step SetupModeSwitch::Finish(Step step) {

@@ -42,8 +42,8 @@ private:
     Step PollBack();
     Step WriteNextStep();
     Step PollAgain();
-    // Runs one step; a failed call raised inside it ends the switch, shown unless silent.
-    Step Guarded(Step (SetupModeSwitch::*step)());
+    // A failed server call ends the switch, its text shown unless silent.
+    Step CallFailed();
     Step Finish(Step step);
 
     ModbusServer& server_;

@@ -14,10 +14,10 @@
 
 #include "emulators/recorder/recorder_clock.h"
 #include "tesmar/link/modbus_client.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/operating_mode_read.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/recorder_emulator_process.h"
@@ -65,7 +65,7 @@ protected:
         return {array.Values().begin(), array.Values().end()};
     }
 
-    int LogIn() {
+    bool LogIn() {
         loggedIn = false;
         prompts.passwords.push_back(kPassword);
         return tesmar::LoginCheck(client, prompts, login);
@@ -92,7 +92,7 @@ protected:
     // goes, so an armed event plays at once.
     void StartRecordingNow() {
         ASSERT_TRUE(SwitchToSetupMode());
-        ASSERT_EQ(LogIn(), 1);
+        ASSERT_TRUE(LogIn());
         ASSERT_EQ(emulator->Control("clock set 2026-12-15 10:00:30"), "ok 2026-12-15 10:00:30");
         Write(tesmar::kRegClockDay, {9845});
         Write(tesmar::kRegRecordingStart, {600, 600});
@@ -154,13 +154,13 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 
     // The wizard's login asks again after a refusal, and succeeds with the right digits.
     prompts.passwords = {(1111u << 16) | 2223u, kPassword};
-    EXPECT_EQ(tesmar::LoginCheck(client, prompts, login), 1);
+    EXPECT_TRUE(tesmar::LoginCheck(client, prompts, login));
     EXPECT_THAT(prompts.Texts(), ElementsAre("Ошибка пароля"));
 }
 
 TEST_F(RecorderEmulatorTest, ModeStepsToSetupThroughItsBusyReplies) {
     Start({"--busy-ms", "150"});
-    ASSERT_EQ(LogIn(), 1);
+    ASSERT_TRUE(LogIn());
     Write(tesmar::kRegOperatingMode, {1});
     ASSERT_EQ(ok, 1) << client.LastErrorText();
     EXPECT_THAT(Read(tesmar::kRegOperatingMode, 1), ElementsAre(1))
@@ -185,7 +185,7 @@ TEST_F(RecorderEmulatorTest, ClockReadAndSet) {
     EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(SecondsSince2000(clock.Now())),
                 2);
 
-    ASSERT_EQ(LogIn(), 1);
+    ASSERT_TRUE(LogIn());
     EXPECT_THAT(Write(tesmar::kRegClock, {0, 10}), ElementsAre(0, 10));
     const auto set = Read(tesmar::kRegClock, 2);
     EXPECT_EQ(set[0], 0);
@@ -200,7 +200,7 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
         ASSERT_EQ(emulator->Control("signal " + std::to_string(s + 1)),
                   "ok signal " + std::to_string(s + 1));
         const bool triangle = tesmar::PlaceOfSignal(s).page == tesmar::SignalPage::Triangle;
-        ASSERT_EQ(LogIn(), 1);
+        ASSERT_TRUE(LogIn());
         Write(tesmar::kRegConnectionScheme, {triangle ? 1 : 0});
         const Verdict v = JudgeSignal(
             s, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
@@ -220,7 +220,7 @@ TEST_F(RecorderEmulatorTest, InjectedErrorPutsOneQuantityOutOfTolerance) {
     PrimaryTolerances primary;
     ASSERT_EQ(emulator->Control("signal 13"), "ok signal 13");
     ASSERT_EQ(emulator->Control("error k2u 0.4"), "ok error k2u 0.4");
-    ASSERT_EQ(LogIn(), 1);
+    ASSERT_TRUE(LogIn());
     Write(tesmar::kRegConnectionScheme, {0});
     const Verdict v = JudgeSignal(
         12, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
@@ -251,7 +251,7 @@ class DipsPageTest : public RecorderEmulatorTest, public ::testing::WithParamInt
 TEST_P(DipsPageTest, RecordingStartsAtTheRequestedMinuteAndItsLogIsRead) {
     Start({}, GetParam());
     ASSERT_EQ(emulator->Control("signal 19"), "ok signal 19");  // a dip to 0 V for 10 ms
-    ASSERT_EQ(LogIn(), 1);
+    ASSERT_TRUE(LogIn());
     Write(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork});
     ASSERT_TRUE(SwitchToSetupMode()) << "through the busy replies";
 

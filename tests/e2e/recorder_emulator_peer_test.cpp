@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "tesmar/link/modbus_client.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tests/e2e/python_peer.h"
 #include "tests/e2e/recorder_emulator_process.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/pages/clock_page.h"
 #include "tests/e2e/wizard_session.h"

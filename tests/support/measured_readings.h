@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/signal_programme.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tests/support/recorder_model.h"
 
 namespace tesmar::testing {
@@ -14,23 +14,23 @@ inline int MainBlockRegister(int word) {
     return kRegMainBlock + word;
 }
 inline int HarmonicRegister(int phase, int order) {
-    constexpr int kBlocks[] = {kRegHarmonicsPhaseA, kRegHarmonicsPhaseB, kRegHarmonicsPhaseC};
-    return kBlocks[phase] + order - kFirstHarmonicOrder;
+    return kRegHarmonicsPhases[phase] + order - kFirstHarmonicOrder;
 }
 
 inline std::int32_t Hundredths(double value) {
-    return static_cast<std::int32_t>(std::lround(value * 100));
+    return static_cast<std::int32_t>(std::lround(value * kMeasuredValueScale));
 }
 
 // The recorder measures exactly what the programme sets for voltage signal `s` (to the
 // hundredths its registers carry): frequency, unbalance factors, voltages and harmonics.
 inline void ServeNominalReadings(RecorderModel& recorder, int s) {
     const VoltageSignal& nominal = kVoltageSignals[s];
-    recorder.registers[MainBlockRegister(0)] = Hundredths(nominal.frequency);
-    recorder.registers[MainBlockRegister(2)] = Hundredths(nominal.k0u);
-    recorder.registers[MainBlockRegister(3)] = Hundredths(nominal.k2u);
+    recorder.registers[MainBlockRegister(kMainWordFrequency)] = Hundredths(nominal.frequency);
+    recorder.registers[MainBlockRegister(kMainWordK0u)] = Hundredths(nominal.k0u);
+    recorder.registers[MainBlockRegister(kMainWordK2u)] = Hundredths(nominal.k2u);
     for (int phase = 0; phase < kPhaseCount; ++phase) {
-        recorder.registers[MainBlockRegister(7 + phase)] = Hundredths(nominal.voltage[phase]);
+        recorder.registers[MainBlockRegister(kMainWordVoltageA + phase)] =
+            Hundredths(nominal.voltage[phase]);
         for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
             recorder.registers[HarmonicRegister(phase, order)] =
                 Hundredths(NominalHarmonicFactor(s, order));

@@ -10,8 +10,8 @@
 
 #include "tesmar/link/link_error.h"
 #include "tesmar/link/modbus_server.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace tesmar::testing {
 

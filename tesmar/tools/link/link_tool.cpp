@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/server_calls.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/recorder_time.h"
 
 namespace tesmar {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "emulators/recorder/three_phase_output.h"
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/accumulators.h"
 #include "tesmar/measure/signal_programme.h"
 #include "tesmar/measure/tolerance_multiplier.h"
+#include "tesmar/recorder/recorder_registers.h"
 
 namespace emu::testing {
 

@@ -50,7 +50,8 @@ protected:
 TEST_F(LoaderPortTest, ConnectsOnlyAfterTheLoaderIsSwitchedOn) {
     EXPECT_EQ(port.Link().State().mode, LinkMode::Polling);
     ticks.Fire(8);
-    std::this_thread::sleep_for(10ms);
+    // The switched-off loader has taken every poll and answered none.
+    ASSERT_TRUE(WaitUntil([&] { return line.BytesReceived() >= 8; }));
     EXPECT_EQ(port.Link().State().mode, LinkMode::Polling);
     ASSERT_TRUE(ConnectAfterPowerOn());
     const auto state = port.Link().State();

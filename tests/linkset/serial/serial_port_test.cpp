@@ -182,7 +182,10 @@ TEST(SerialPortTest, NoByteIsDeliveredAfterCloseReturns) {
     port.Close();
     port.closed = true;
     const auto countAtClose = port.Count();
-    std::this_thread::sleep_for(30ms);
+    // The line goes on carrying bytes after the close: a second port opened on it receives them.
+    RecordingPort witness;
+    ASSERT_TRUE(OpenLoaderLine(witness, line.SlavePath()));
+    EXPECT_GE(witness.WaitFor(256).size(), 256u);
     sending = false;
     far.join();
     EXPECT_EQ(port.calledAfterClose, 0);

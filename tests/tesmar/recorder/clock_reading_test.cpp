@@ -2,25 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_seams.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
 using testing::Busy;
-using testing::FakeClock;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 
-class ClockReadingTest : public ::testing::Test {
+class ClockReadingTest : public ::testing::Test, public RecorderBench {
 protected:
     std::optional<ClockTexts> Read() { return ReadClocks(recorder, prompts, clock, record); }
-
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;  // 15.12.2026 09:05:00
-    VerificationRecord record;
 };
 
 TEST_F(ClockReadingTest, ShowsTheRecorderAndThePcSideBySide) {

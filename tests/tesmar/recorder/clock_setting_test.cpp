@@ -3,26 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/recorder/recorder_time.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
 using testing::ExceptionReply;
-using testing::FakeClock;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::Through;
 using testing::WrongReply;
 
-class ClockSettingTest : public ::testing::Test {
+class ClockSettingTest : public ::testing::Test, public RecorderBench {
 protected:
     bool Set(std::optional<LocalTime> manual) {
-        ClockSetting setting(recorder, prompts, clock, {address, loggedIn, password}, manual);
-        return ProcedureDriver{clock}.Run(setting).Succeeded();
+        ClockSetting setting(recorder, prompts, clock, Login(), manual);
+        return driver.Run(setting).Succeeded();
     }
     std::vector<std::int32_t> ClockWrite() const {
         for (const auto& c : recorder.calls) {
@@ -32,13 +28,6 @@ protected:
         }
         return {};
     }
-
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;  // 15.12.2026 09:05:00
-    std::int32_t address = 5;
-    bool loggedIn = false;
-    std::uint32_t password = 0;
 };
 
 TEST_F(ClockSettingTest, WritesTheSecondsSince2000HighWordFirstAfterTheLogin) {
@@ -53,18 +42,14 @@ TEST_F(ClockSettingTest, WritesTheSecondsSince2000HighWordFirstAfterTheLogin) {
         {"pc_time", std::nullopt, {0x32B3, 0xBF3C}},  // 15.12.2026 09:05:00
     };
     for (const auto& c : cases) {
-        RecorderModel model;
-        ScriptedPrompts asked;
-        loggedIn = false;
-        asked.passwords = {model.password};
-        ClockSetting setting(model, asked, clock, {address, loggedIn, password}, c.manual);
-        EXPECT_TRUE(ProcedureDriver{clock}.Run(setting).Succeeded()) << c.name;
-        ASSERT_EQ(model.calls.size(), 3u) << c.name;
-        EXPECT_EQ(model.calls[0].reg, kRegOperatingMode) << "already in setup mode: " << c.name;
-        EXPECT_EQ(model.calls[1].reg, kRegPassword) << c.name;
-        EXPECT_EQ(model.calls[2].reg, kRegClock) << c.name;
-        EXPECT_EQ(model.calls[2].values, c.written) << c.name;
-        EXPECT_TRUE(asked.shown.empty()) << "no message on success: " << c.name;
+        RecorderBench b;
+        b.prompts.passwords = {b.recorder.password};
+        ClockSetting setting(b.recorder, b.prompts, b.clock, b.Login(), c.manual);
+        EXPECT_TRUE(b.driver.Run(setting).Succeeded()) << c.name;
+        EXPECT_EQ(b.CallTrail(), (std::vector<std::string>{"read 518", "write 2", "write 690"}))
+            << "already in setup mode: " << c.name;
+        EXPECT_EQ(b.recorder.calls.back().values, c.written) << c.name;
+        EXPECT_TRUE(b.prompts.shown.empty()) << "no message on success: " << c.name;
     }
     EXPECT_EQ(FormatRecorderTime(RecorderTimeOf(RecorderSeconds(0x32B3, 0xBF3C))),
               "15.12.2026 09:05:00");
@@ -81,14 +66,14 @@ TEST_F(ClockSettingTest, TheModeChangeComesFirstAndNoStillLogsInAndWrites) {
     EXPECT_EQ(ClockWrite(), (std::vector<std::int32_t>{0, 10}));
 
     // Yes: the recorder is stepped to setup mode before the clock is written.
-    RecorderModel stepped;
-    stepped.registers[kRegOperatingMode] = kOperatingModeWork;
-    ScriptedPrompts asked;
-    ClockSetting setting(stepped, asked, clock, {address, loggedIn, password},
+    RecorderBench stepped;
+    stepped.LogIn();
+    stepped.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+    ClockSetting setting(stepped.recorder, stepped.prompts, stepped.clock, stepped.Login(),
                          LocalTime{2000, 1, 1, 0, 0, 10});
-    EXPECT_TRUE(ProcedureDriver{clock}.Run(setting).Succeeded());
-    EXPECT_EQ(stepped.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2, 3, 0}));
-    EXPECT_EQ(stepped.calls.back().reg, kRegClock);
+    EXPECT_TRUE(stepped.driver.Run(setting).Succeeded());
+    EXPECT_EQ(stepped.recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2, 3, 0}));
+    EXPECT_EQ(stepped.recorder.calls.back().reg, kRegClock);
 }
 
 TEST_F(ClockSettingTest, AFailureOnTheWayWritesNoClock) {
@@ -117,20 +102,18 @@ TEST_F(ClockSettingTest, AFailureOnTheWayWritesNoClock) {
          MessageIcon::None},
     };
     for (const auto& c : cases) {
-        RecorderModel model;
-        ScriptedPrompts asked;
-        loggedIn = false;
-        model.failures[RecorderModel::kRead] = c.readFailures;
-        model.failures[RecorderModel::kWrite] = c.writeFailures;
-        asked.passwords = c.passwords;
-        ClockSetting setting(model, asked, clock, {address, loggedIn, password},
+        RecorderBench b;
+        b.recorder.failures[RecorderModel::kRead] = c.readFailures;
+        b.recorder.failures[RecorderModel::kWrite] = c.writeFailures;
+        b.prompts.passwords = c.passwords;
+        ClockSetting setting(b.recorder, b.prompts, b.clock, b.Login(),
                              LocalTime{2000, 1, 1, 0, 0, 10});
-        EXPECT_FALSE(ProcedureDriver{clock}.Run(setting).Succeeded()) << c.name;
-        EXPECT_EQ(asked.Texts(), c.shown) << c.name;
-        for (const auto& shown : asked.shown) {
+        EXPECT_FALSE(b.driver.Run(setting).Succeeded()) << c.name;
+        EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
+        for (const auto& shown : b.prompts.shown) {
             EXPECT_EQ(shown.icon, c.icon) << c.name;
         }
-        EXPECT_TRUE(model.registers.find(kRegClock) == model.registers.end()) << c.name;
+        EXPECT_TRUE(b.recorder.registers.find(kRegClock) == b.recorder.registers.end()) << c.name;
     }
 }
 

@@ -3,29 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/core/verification_record.h"
-#include "tesmar/link/recorder_registers.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tesmar/recorder/recorder_registers.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
 using testing::ExceptionReply;
-using testing::FakeClock;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::Through;
 using testing::Timeout;
 
-constexpr std::int32_t kOver = 0x8000;
-constexpr std::int32_t kDip = 0x4000;
+constexpr std::int32_t kOver = kEventOvervoltageBit;
+constexpr std::int32_t kDip = kEventDipBit;
 constexpr int kDipItem = 1;   // 80 %, 100 ms
 constexpr int kOverItem = 5;  // 1.3, 40 ms
 
 // The read against the in-memory recorder, recording, with a log of `blockCount` blocks.
-struct Bench {
+struct Bench : RecorderBench {
     explicit Bench(int item, int blockCount = 0) : item(item) {
         recorder.registers[kRegOperatingMode] = kOperatingModeWork;
         // Past the log's end the recorder answers exception 4.
@@ -50,16 +46,11 @@ struct Bench {
     const Duration& Length() const { return record.EventDuration(kFirstEventSignal + item); }
 
     int item;
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;
-    ProcedureDriver driver{clock};
-    VerificationRecord record;
     int blockNumber = 0;
     EventLogRead read{recorder,
                       prompts,
                       clock,
-                      {record.modbusAddress, record.loggedIn, record.password},
+                      Login(),
                       item,
                       {record.EventLevel(kFirstEventSignal + item),
                        record.EventDuration(kFirstEventSignal + item)},

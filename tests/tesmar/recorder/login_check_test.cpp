@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/core/verification_record.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
+using testing::RecorderBench;
 using testing::RecorderModel;
 using testing::ScriptedPrompts;
 using testing::Timeout;
@@ -16,28 +16,22 @@ using testing::Timeout;
 constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
 constexpr std::uint32_t kWrongPassword = 0x00010002;  // 0001 0002
 
-class LoginCheckTest : public ::testing::Test {
+class LoginCheckTest : public ::testing::Test, public RecorderBench {
 protected:
-    int Check() { return LoginCheck(recorder, prompts, {address, loggedIn, password}); }
-
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    std::int32_t address = 5;
-    bool loggedIn = false;
-    std::uint32_t password = 0;
+    bool Check() { return LoginCheck(recorder, prompts, Login()); }
 };
 
 TEST_F(LoginCheckTest, AsksOnceThenWritesThePasswordHalvesOnEveryCall) {
     prompts.passwords = {kRightPassword};
-    EXPECT_EQ(Check(), 1);
-    EXPECT_TRUE(loggedIn);
-    EXPECT_EQ(password, kRightPassword);
+    EXPECT_TRUE(Check());
+    EXPECT_TRUE(record.loggedIn);
+    EXPECT_EQ(record.password, kRightPassword);
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].reg, kRegPassword);
     EXPECT_EQ(recorder.calls[0].values, (std::vector<std::int32_t>{1234, 5678}));
 
     // Logged in: no dialog, but the password is written again.
-    EXPECT_EQ(Check(), 1);
+    EXPECT_TRUE(Check());
     EXPECT_EQ(prompts.passwordPrompts, 1);
     EXPECT_EQ(recorder.WritesTo(kRegPassword), (std::vector<std::int32_t>{1234, 1234}));
     EXPECT_TRUE(prompts.shown.empty());
@@ -50,43 +44,43 @@ TEST(RecorderLoginState, BindsToTheVerificationRecord) {
     record.modbusAddress = 5;
     const RecorderLoginState login{record.modbusAddress, record.loggedIn, record.password};
     prompts.passwords = {kRightPassword};
-    EXPECT_EQ(LoginCheck(recorder, prompts, login), 1);
+    EXPECT_TRUE(LoginCheck(recorder, prompts, login));
     EXPECT_TRUE(record.loggedIn);
     EXPECT_EQ(record.password, kRightPassword);
     record.Reset();  // another recorder: the login is asked for again
     prompts.passwords = {kRightPassword};
-    EXPECT_EQ(LoginCheck(recorder, prompts, login), 1);
+    EXPECT_TRUE(LoginCheck(recorder, prompts, login));
     EXPECT_EQ(prompts.passwordPrompts, 2);
 }
 
 TEST_F(LoginCheckTest, RejectedPasswordIsAskedAgainUntilCancelled) {
     prompts.passwords = {kWrongPassword};  // then the queue is empty: Cancel
-    EXPECT_EQ(Check(), 0);
+    EXPECT_FALSE(Check());
     EXPECT_EQ(prompts.passwordPrompts, 2);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Ошибка пароля"}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Error);
     EXPECT_EQ(prompts.shown[0].caption, "Поверка");
-    EXPECT_FALSE(loggedIn);
+    EXPECT_FALSE(record.loggedIn);
 }
 
 TEST_F(LoginCheckTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) {
-    loggedIn = true;
-    password = kWrongPassword;
+    record.loggedIn = true;
+    record.password = kWrongPassword;
     prompts.passwords = {kRightPassword};
-    EXPECT_EQ(Check(), 1);
+    EXPECT_TRUE(Check());
     EXPECT_EQ(prompts.passwordPrompts, 1);
     EXPECT_EQ(recorder.WritesTo(kRegPassword), (std::vector<std::int32_t>{1, 1234}));
-    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(record.loggedIn);
 }
 
 TEST_F(LoginCheckTest, FailedPasswordWriteShowsTheServersTextAndKeepsTheFlag) {
-    loggedIn = true;
-    password = kRightPassword;
+    record.loggedIn = true;
+    record.password = kRightPassword;
     recorder.failures[RecorderModel::kWrite] = {Timeout()};
-    EXPECT_EQ(Check(), 0);
+    EXPECT_FALSE(Check());
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Таймаут приема пакета"}));
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(record.loggedIn);
 }
 
 }  // namespace

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_seams.h"
 #include "tests/support/measured_readings.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
@@ -19,18 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Busy;
 using testing::ExceptionReply;
-using testing::FakeClock;
 using testing::HarmonicRegister;
 using testing::MainBlockRegister;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::ServeNominalReadings;
 using testing::Through;
 using testing::Timeout;
 using testing::WrongReply;
-
-constexpr std::uint32_t kRightPassword = 0x04D2162E;
 
 // Calls every accumulator of a voltage signal.
 void ForEachValue(VerificationRecord& record, int s, const std::function<void(ValueBase&)>& f) {
@@ -45,13 +39,9 @@ void ForEachValue(VerificationRecord& record, int s, const std::function<void(Va
     }
 }
 
-class MeasurementRunTest : public ::testing::Test {
+class MeasurementRunTest : public ::testing::Test, public RecorderBench {
 protected:
-    MeasurementRunTest() {
-        record.modbusAddress = 3;
-        record.loggedIn = true;
-        record.password = kRightPassword;
-    }
+    MeasurementRunTest() : RecorderBench(3) { LogIn(); }
 
     void ServeNominal(int s) { ServeNominalReadings(recorder, s); }
 
@@ -89,11 +79,6 @@ protected:
         EXPECT_EQ(run->Outcome(), SignalState::NotTested);
     }
 
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;
-    VerificationRecord record;
-    ProcedureDriver driver{clock};
     std::optional<MeasurementRun> run;
 };
 

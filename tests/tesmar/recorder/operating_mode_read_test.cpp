@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/recorder/recorder_polling.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
 using testing::Busy;
 using testing::ExceptionReply;
-using testing::FakeClock;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::Timeout;
 using testing::WrongReply;
 
@@ -34,20 +30,17 @@ TEST(OperatingModeReadTest, RetriesWhileBusyAndReportsOtherFailures) {
         {"exception_2", {ExceptionReply(2)}, -1, {"Modbus: Exeption 2"}, 0},
     };
     for (const auto& c : cases) {
-        RecorderModel recorder;
-        ScriptedPrompts prompts;
-        FakeClock clock;
-        const std::int32_t address = 5;
-        recorder.registers[kRegOperatingMode] = 1;
-        recorder.failures[RecorderModel::kRead] = c.failures;
-        OperatingModeRead read(recorder, prompts, clock, address);
-        EXPECT_EQ(ProcedureDriver{clock}.Run(read).Succeeded(), c.mode >= 0) << c.name;
+        RecorderBench b;
+        b.recorder.registers[kRegOperatingMode] = 1;
+        b.recorder.failures[RecorderModel::kRead] = c.failures;
+        OperatingModeRead read(b.recorder, b.prompts, b.clock, b.record.modbusAddress);
+        EXPECT_EQ(b.driver.Run(read).Succeeded(), c.mode >= 0) << c.name;
         EXPECT_EQ(read.Mode(), c.mode) << c.name;
-        EXPECT_EQ(prompts.Texts(), c.shown) << c.name;
-        for (const auto& shown : prompts.shown) {
+        EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
+        for (const auto& shown : b.prompts.shown) {
             EXPECT_EQ(shown.icon, MessageIcon::Warning) << c.name;
         }
-        EXPECT_EQ(clock.monotonic.time_since_epoch(), c.pauses * kPollPause) << c.name;
+        EXPECT_EQ(b.clock.monotonic.time_since_epoch(), c.pauses * kPollPause) << c.name;
     }
 }
 
@@ -65,20 +58,17 @@ TEST(OperatingModeReadTest, EndsAtItsTimeLimitHoweverLongEachBusyAnswerTakes) {
         {"polls_timing_out", milliseconds{1000}, 56, milliseconds{60'500}},
     };
     for (const auto& c : cases) {
-        RecorderModel recorder;
-        ScriptedPrompts prompts;
-        FakeClock clock;
-        const std::int32_t address = 5;
-        recorder.failEvery[RecorderModel::kRead] = Busy();
-        OperatingModeRead read(recorder, prompts, clock, address);
-        ProcedureDriver driver{.clock = clock, .replyTime = c.replyTime};
-        EXPECT_FALSE(driver.Run(read).Succeeded()) << c.name;
+        RecorderBench b;
+        b.recorder.failEvery[RecorderModel::kRead] = Busy();
+        OperatingModeRead read(b.recorder, b.prompts, b.clock, b.record.modbusAddress);
+        b.driver.replyTime = c.replyTime;
+        EXPECT_FALSE(b.driver.Run(read).Succeeded()) << c.name;
         EXPECT_EQ(read.Mode(), -1) << c.name;
-        EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{OperatingModeRead::LimitText()}))
+        EXPECT_EQ(b.prompts.Texts(), (std::vector<std::string>{OperatingModeRead::LimitText()}))
             << c.name;
-        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning) << c.name;
-        EXPECT_EQ(driver.ticks + 1, c.reads) << c.name << ": the first read, then one a tick";
-        EXPECT_EQ(clock.monotonic.time_since_epoch(), c.elapsed) << c.name;
+        EXPECT_EQ(b.prompts.shown[0].icon, MessageIcon::Warning) << c.name;
+        EXPECT_EQ(b.driver.ticks + 1, c.reads) << c.name << ": the first read, then one a tick";
+        EXPECT_EQ(b.clock.monotonic.time_since_epoch(), c.elapsed) << c.name;
     }
 }
 

@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_seams.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
@@ -12,9 +11,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class RecorderConnectionTest : public ::testing::Test {
+class RecorderConnectionTest : public ::testing::Test, public testing::RecorderBench {
 protected:
-    RecorderConnectionTest() {
+    // No address before the connection page is left.
+    RecorderConnectionTest() : RecorderBench(-1) {
         recorder.registers[kRegSerialNumber] = 1;  // serial number 65536 + 2345
         recorder.registers[kRegSerialNumber + 1] = 2345;
     }
@@ -23,25 +23,12 @@ protected:
         return ConnectRecorder(settings, {recorder, prompts, record, [this] { ++listResets; }});
     }
 
-    // The kinds and registers of the recorder calls, e.g. "identify 0", "read 0".
-    std::vector<std::string> CallTrail() const {
-        std::vector<std::string> trail;
-        for (const auto& c : recorder.calls) {
-            trail.push_back(c.kind + " " + std::to_string(c.reg));
-        }
-        return trail;
-    }
-
     // A record holding results of the recorder connected before.
     void MeasureSomething() {
-        record.loggedIn = true;
-        record.password = 0x04D2162E;
+        LogIn();
         record.frequency[0].AddSample(50.01);
     }
 
-    testing::RecorderModel recorder;
-    testing::ScriptedPrompts prompts;
-    VerificationRecord record;
     int listResets = 0;
 };
 

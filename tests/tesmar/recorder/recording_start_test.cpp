@@ -4,19 +4,15 @@
 
 #include <functional>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/recorder/event_configuration.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tesmar/recorder/recorder_registers.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
-using testing::FakeClock;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::Through;
 using testing::Timeout;
 
@@ -35,26 +31,13 @@ struct SetupModeStandIn final : Procedure {
 };
 
 // The procedure against the in-memory recorder, logged in, at noon of the recorder's day.
-struct Bench {
-    Bench() {
-        loggedIn = true;
-        password = recorder.password;
+struct Bench : RecorderBench {
+    Bench() : RecorderBench(1) {
+        LogIn();
         SetRecorderTime(kDay * kSecondsPerDay + 12 * 3600);
     }
-    void SetRecorderTime(std::uint32_t seconds) {
-        recorder.registers[kRegClock] = static_cast<std::int32_t>(seconds >> 16);
-        recorder.registers[kRegClock + 1] = static_cast<std::int32_t>(seconds & 0xFFFF);
-    }
     // The calls made, but the password writes.
-    std::vector<std::string> CallTrail() const {
-        std::vector<std::string> trail;
-        for (const auto& c : recorder.calls) {
-            if (c.reg != kRegPassword) {
-                trail.push_back(c.kind + " " + std::to_string(c.reg));
-            }
-        }
-        return trail;
-    }
+    std::vector<std::string> CallTrail() const { return RecorderBench::CallTrail(false); }
     Step RunToTheWait() {
         Step step = start.Start();
         while (!start.Waiting() && !step.Finished()) {
@@ -63,15 +46,8 @@ struct Bench {
         return step;
     }
 
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;
-    ProcedureDriver driver{clock};
     SetupModeStandIn toSetupMode;
-    std::int32_t address = 1;
-    bool loggedIn = false;
-    std::uint32_t password = 0;
-    RecordingStart start{recorder, prompts, {address, loggedIn, password}, toSetupMode};
+    RecordingStart start{recorder, prompts, Login(), toSetupMode};
 };
 
 // Each exchange with the recorder is a step of its own.
@@ -174,7 +150,7 @@ TEST(RecordingStart, FailuresEndTheStartWhereTheyHappen) {
         {"setup mode refused", [](auto& t) { t.toSetupMode.succeeds = false; }, {}, ""},
         {"login cancelled",
          [](auto& t) {
-             t.loggedIn = false;  // no password queued: the dialog is cancelled
+             t.record.loggedIn = false;  // no password queued: the dialog is cancelled
          },
          {},
          ""},

@@ -3,54 +3,31 @@
 #include <gtest/gtest.h>
 
 #include "tesmar/recorder/recorder_polling.h"
-#include "tests/support/fake_seams.h"
-#include "tests/support/procedure_driver.h"
-#include "tests/support/recorder_model.h"
+#include "tests/support/recorder_bench.h"
 
 namespace tesmar {
 namespace {
 
 using testing::Busy;
 using testing::ExceptionReply;
-using testing::FakeClock;
-using testing::ProcedureDriver;
+using testing::RecorderBench;
 using testing::RecorderModel;
-using testing::ScriptedPrompts;
 using testing::Through;
 using testing::Timeout;
 using testing::WrongReply;
 
 constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
 
-class SetupModeSwitchTest : public ::testing::Test {
+class SetupModeSwitchTest : public ::testing::Test, public RecorderBench {
 protected:
     // Runs a switch to its end with the fake clock; true when it succeeded.
     bool Switch(SetupModeSwitch::Options options) {
-        SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password},
-                                   options);
-        return ProcedureDriver{clock}.Run(modeSwitch).Succeeded();
-    }
-    // The kinds and registers of the calls made, in order, e.g. "read 518", "write 2".
-    std::vector<std::string> CallTrail() const {
-        std::vector<std::string> trail;
-        for (const auto& c : recorder.calls) {
-            trail.push_back(c.kind + " " + std::to_string(c.reg));
-        }
-        return trail;
+        SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), options);
+        return driver.Run(modeSwitch).Succeeded();
     }
     std::chrono::steady_clock::duration Elapsed() const { return clock.monotonic - start; }
-    void LogIn() {
-        loggedIn = true;
-        password = kRightPassword;
-    }
 
-    RecorderModel recorder;
-    ScriptedPrompts prompts;
-    FakeClock clock;
     const std::chrono::steady_clock::time_point start = clock.monotonic;
-    std::int32_t address = 5;
-    bool loggedIn = false;
-    std::uint32_t password = 0;
 };
 
 constexpr SetupModeSwitch::Options kAskAndShow{.askConfirmation = true, .silent = false};
@@ -82,7 +59,7 @@ TEST_F(SetupModeSwitchTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsReadB
 TEST_F(SetupModeSwitchTest, NothingWaitsInsideAStepAndTheWaitCursorStaysBetweenSteps) {
     recorder.registers[kRegOperatingMode] = 3;
     LogIn();
-    SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password}, kAtOnce);
+    SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), kAtOnce);
     const Step first = modeSwitch.Start();
     EXPECT_FALSE(first.Finished());
     EXPECT_EQ(first.delay, kPollPause);
@@ -143,21 +120,20 @@ TEST_F(SetupModeSwitchTest, AnyOtherFailureEndsTheSwitchWithItsText) {
         {"mode_write_silent", {}, {Through(), ExceptionReply(2)}, true, {}},
     };
     for (const auto& c : cases) {
-        RecorderModel model;
-        ScriptedPrompts asked;
-        LogIn();
-        model.registers[kRegOperatingMode] = 1;
-        model.failures[RecorderModel::kRead] = c.readFailures;
-        model.failures[RecorderModel::kWrite] = c.writeFailures;
-        SetupModeSwitch modeSwitch(model, asked, clock, {address, loggedIn, password},
+        RecorderBench b;
+        b.LogIn();
+        b.recorder.registers[kRegOperatingMode] = 1;
+        b.recorder.failures[RecorderModel::kRead] = c.readFailures;
+        b.recorder.failures[RecorderModel::kWrite] = c.writeFailures;
+        SetupModeSwitch modeSwitch(b.recorder, b.prompts, b.clock, b.Login(),
                                    {.askConfirmation = false, .silent = c.silent});
-        EXPECT_FALSE(ProcedureDriver{clock}.Run(modeSwitch).Succeeded()) << c.name;
-        EXPECT_EQ(asked.Texts(), c.shown) << c.name;
-        for (const auto& shown : asked.shown) {
+        EXPECT_FALSE(b.driver.Run(modeSwitch).Succeeded()) << c.name;
+        EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
+        for (const auto& shown : b.prompts.shown) {
             EXPECT_EQ(shown.icon, MessageIcon::Error) << c.name;
         }
-        EXPECT_LE(model.WritesTo(kRegOperatingMode).size(), 1u) << c.name;
-        EXPECT_FALSE(asked.waitCursor) << c.name;
+        EXPECT_LE(b.recorder.WritesTo(kRegOperatingMode).size(), 1u) << c.name;
+        EXPECT_FALSE(b.prompts.waitCursor) << c.name;
     }
 }
 
@@ -185,25 +161,24 @@ TEST_F(SetupModeSwitchTest, PollingEndsAtItsTimeLimitWithAMessageUnlessSilent) {
         {"polls_timing_out", false, milliseconds{1000}, 55, milliseconds{60'500}},
     };
     for (const auto& c : cases) {
-        RecorderModel model;
-        ScriptedPrompts asked;
-        LogIn();
-        model.registers[kRegOperatingMode] = 1;
+        RecorderBench b;
+        b.LogIn();
+        b.recorder.registers[kRegOperatingMode] = 1;
         // The starting mode is read, then the recorder answers busy for longer than the limit.
-        model.failures[RecorderModel::kRead] = {Through()};
-        model.failures[RecorderModel::kRead].insert(model.failures[RecorderModel::kRead].end(),
-                                                    10'000, Busy());
-        FakeClock ownClock;
-        SetupModeSwitch modeSwitch(model, asked, ownClock, {address, loggedIn, password},
+        auto& reads = b.recorder.failures[RecorderModel::kRead];
+        reads = {Through()};
+        reads.insert(reads.end(), 10'000, Busy());
+        SetupModeSwitch modeSwitch(b.recorder, b.prompts, b.clock, b.Login(),
                                    {.askConfirmation = false, .silent = c.silent});
-        ProcedureDriver driver{.clock = ownClock, .replyTime = c.replyTime};
-        EXPECT_FALSE(driver.Run(modeSwitch).Succeeded()) << c.name;
-        EXPECT_EQ(asked.Texts(), c.silent ? std::vector<std::string>{}
-                                          : std::vector<std::string>{SetupModeSwitch::LimitText()})
+        b.driver.replyTime = c.replyTime;
+        EXPECT_FALSE(b.driver.Run(modeSwitch).Succeeded()) << c.name;
+        EXPECT_EQ(b.prompts.Texts(), c.silent
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{SetupModeSwitch::LimitText()})
             << c.name;
-        EXPECT_EQ(ownClock.monotonic.time_since_epoch(), c.elapsed) << c.name;
-        EXPECT_EQ(driver.ticks, c.polls) << c.name;
-        EXPECT_EQ(model.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2})) << c.name;
+        EXPECT_EQ(b.clock.monotonic.time_since_epoch(), c.elapsed) << c.name;
+        EXPECT_EQ(b.driver.ticks, c.polls) << c.name;
+        EXPECT_EQ(b.recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2})) << c.name;
     }
 }
 
@@ -237,7 +212,7 @@ TEST_F(SetupModeSwitchTest, CancelBetweenStepsLeavesTheRecorderAndTheCursorAlone
     recorder.registers[kRegOperatingMode] = 1;
     LogIn();
     recorder.failures[RecorderModel::kRead] = {Through(), Busy()};
-    SetupModeSwitch modeSwitch(recorder, prompts, clock, {address, loggedIn, password}, kAtOnce);
+    SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), kAtOnce);
     ASSERT_FALSE(modeSwitch.Start().Finished());
     ASSERT_FALSE(modeSwitch.Tick().Finished());
     const auto callsBefore = recorder.calls.size();

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/pages/clock_page.h"
 #include "tests/tesmar/ui/paint_counter.h"

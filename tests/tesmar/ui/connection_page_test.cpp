@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/link/serial_ports.h"
 #include "tesmar/recorder/recorder_connection.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/ui/pages/connection_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"

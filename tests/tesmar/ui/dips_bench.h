@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar::testing {
@@ -28,9 +28,8 @@ inline void ReadyForDips(SheetHarness& h) {
 // One dip (residual voltage word, duration word) in the recording's first log block, the end
 // of the log after it.
 inline void LogOneDip(RecorderModel& recorder, std::int32_t levelWord, std::int32_t durationWord) {
-    constexpr std::int32_t kDipBit = 0x4000;
     recorder.blocks[{kBlockEventLogFirst, kEventLogOffset}] = durationWord;
-    recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + 1}] = kDipBit | levelWord;
+    recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + 1}] = kEventDipBit | levelWord;
     recorder.failures[RecorderModel::kBlockRead] = {Through(), ExceptionReply(4)};
 }
 

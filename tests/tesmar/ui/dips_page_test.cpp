@@ -7,8 +7,8 @@
 #include <QTest>
 #include <memory>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/recorder/event_log_read.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/recording_start.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/pages/dips_page.h"

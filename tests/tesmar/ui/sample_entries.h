@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/ui/pages/clock_page.h"
 #include "tests/tesmar/ui/operator_entries.h"
 #include "tests/tesmar/ui/sheet_harness.h"

@@ -11,7 +11,7 @@
 
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
-#include "tesmar/link/recorder_registers.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/tesmar_sheet.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "tesmar/link/recorder_registers.h"
 #include "tesmar/measure/tolerance_multiplier.h"
+#include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/ui/pages/climate_page.h"
 #include "tesmar/ui/pages/input_circuits_page.h"

@@ -37,7 +37,9 @@ inline constexpr int kRecordingStartMidnight = 1440;  // written instead of minu
 inline constexpr int kRegRecordingZeroWords[] = {673, 769};
 inline constexpr int kRegRecordingZeroPairs[] = {774, 778, 782};
 
-// Measured values, hundredths (read with the measurement code).
+// Measured values, read with the measurement code; each register holds the value times the
+// scale.
+inline constexpr double kMeasuredValueScale = 100;
 inline constexpr int kRegMainBlock = 2303;  // 10 registers: frequency, unbalance, voltages
 inline constexpr int kMainBlockCount = 10;
 inline constexpr int kMainWordFrequency = 0;
@@ -61,7 +63,8 @@ inline constexpr int kEventLogBlockWords = 32;
 // An event block holds eight events of two words in its first 16 words: word 2e the duration,
 // word 2e + 1 the kind and the voltage (the residual voltage of a dip, the maximum of an
 // overvoltage). Bits 15 and 14 of the duration word mean nothing.
-inline constexpr int kEventsPerLogBlock = 8;
+inline constexpr int kEventsPerBlock = 8;
+inline constexpr int kEventWords = 2;
 inline constexpr std::uint16_t kEventOvervoltageBit = 0x8000;
 inline constexpr std::uint16_t kEventDipBit = 0x4000;
 inline constexpr std::uint16_t kEventValueMask = 0x3FFF;
