@@ -14,12 +14,18 @@ std::string_view ProtocolStatusText(ProtocolStatus status) {
             return "";
         case ProtocolStatus::WriteFailed:
             return "Ошибка записи файла протокола";
+        case ProtocolStatus::PdfWriteFailed:
+            return "Ошибка записи протокола в формате PDF";
     }
     return "";
 }
 
 std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol) {
     return std::filesystem::path(protocol).replace_extension(".json");
+}
+
+std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol) {
+    return std::filesystem::path(protocol).replace_extension(".pdf");
 }
 
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
@@ -46,10 +52,12 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
     if (!ReplaceFileContents(file, HtmlToWindows1251(document))) {
         return {ProtocolStatus::WriteFailed, file};
     }
+    const bool pdfWritten = !final || !environment.pdf ||
+                            ReplaceFileContents(PdfFileBeside(file), environment.pdf(document));
     if (final) {
         environment.shell.Open(file);  // a viewer that does not start changes nothing written
     }
-    return {ProtocolStatus::Written, file};
+    return {pdfWritten ? ProtocolStatus::Written : ProtocolStatus::PdfWriteFailed, file};
 }
 
 }  // namespace tesmar
