@@ -11,12 +11,16 @@ bool FinishVerification(bool outputProtocol,
         return false;
     }
     ProtocolStatus status = writeFinalProtocol();
-    while (status != ProtocolStatus::Written) {
+    while (status == ProtocolStatus::WriteFailed) {
         if (prompts.Message(std::string(ProtocolStatusText(status)), MessageIcon::Warning,
                             MessageButtons::RetryCancel) != Answer::Retry) {
             return false;
         }
         status = writeFinalProtocol();
+    }
+    if (status == ProtocolStatus::PdfWriteFailed) {
+        // The protocol and its record are written; writing them again would not bring the PDF.
+        prompts.Message(std::string(ProtocolStatusText(status)), MessageIcon::Warning);
     }
     return true;
 }

@@ -29,12 +29,18 @@ std::string_view ProtocolStatusText(ProtocolStatus status) {
             return "";
         case ProtocolStatus::WriteFailed:
             return "Ошибка записи файла протокола";
+        case ProtocolStatus::PdfWriteFailed:
+            return "Ошибка записи протокола в формате PDF";
     }
     return "";
 }
 
 std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol) {
     return std::filesystem::path(protocol).replace_extension(".json");
+}
+
+std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol) {
+    return std::filesystem::path(protocol).replace_extension(".pdf");
 }
 
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
@@ -52,8 +58,8 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
         folder /
         (final ? FinalProtocolFileName(record.serialNumber, time) : InterimProtocolFileName());
 
-    const std::optional<std::string> bytes =
-        ProtocolBytes(ProtocolDocument({record, steps, states}, form, time));
+    const std::string document = ProtocolDocument({record, steps, states}, form, time);
+    const std::optional<std::string> bytes = ProtocolBytes(document);
     if (!bytes) {
         return {ProtocolStatus::WriteFailed, file};
     }
@@ -65,10 +71,12 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
     if (!ReplaceFileContents(file, *bytes)) {
         return {ProtocolStatus::WriteFailed, file};
     }
+    const bool pdfWritten = !final || !environment.pdf ||
+                            ReplaceFileContents(PdfFileBeside(file), environment.pdf(document));
     if (final) {
         environment.shell.Open(file);  // a viewer that does not start changes nothing written
     }
-    return {ProtocolStatus::Written, file};
+    return {pdfWritten ? ProtocolStatus::Written : ProtocolStatus::PdfWriteFailed, file};
 }
 
 }  // namespace tesmar

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "tesmar/core/clock.h"
@@ -10,10 +12,17 @@
 
 namespace tesmar {
 
-enum class ProtocolStatus { Written, WriteFailed };
+enum class ProtocolStatus {
+    Written,
+    WriteFailed,     // no protocol: the record or the HTML could not be written
+    PdfWriteFailed,  // the record and the HTML are written, the PDF beside them is not
+};
 
 // The operator's text for a status ("Ошибка записи файла протокола"); empty for success.
 std::string_view ProtocolStatusText(ProtocolStatus status);
+
+// Prints the protocol's HTML (UTF-8) as PDF bytes. Printing needs Qt, so the program hands it in.
+using PdfRenderer = std::function<std::string(std::string_view html)>;
 
 // What writing a protocol reaches outside the record.
 struct ProtocolEnvironment {
@@ -21,6 +30,7 @@ struct ProtocolEnvironment {
     const Clock& clock;                // one moment for the title, the file name and the date
     OperatorPrompts& prompts;          // asks for the serial number when it is still unknown
     ShellOpener& shell;                // shows the final protocol once written
+    PdfRenderer pdf = {};              // when given, the final protocol is also kept as PDF
 };
 
 struct ProtocolOutcome {
@@ -31,11 +41,15 @@ struct ProtocolOutcome {
 // Where the verification record of a final protocol is kept: beside it, as JSON.
 std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
 
+// Where the PDF of a final protocol is kept: beside it, the same name with ".pdf".
+std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol);
+
 // Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
-// the time, then opened) with the verification record beside it. The final protocol asks for
-// the serial number first when it is -1 and keeps the answer in the record. Each file replaces
-// one of the same name whole, or is not touched at all when writing fails; the protocol is
-// Windows-1251.
+// the time, then opened) with the verification record and, given a renderer, the PDF beside it.
+// The final protocol asks for the serial number first when it is -1 and keeps the answer in the
+// record. Each file replaces one of the same name whole, or is not touched at all when writing
+// fails; the protocol is Windows-1251. A PDF that cannot be written leaves the record and the
+// HTML protocol written, and the protocol is still opened.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateSource& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);

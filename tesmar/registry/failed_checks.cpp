@@ -5,29 +5,14 @@
 #include <functional>
 
 #include "tesmar/core/record_queries.h"
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/harmonic_levels.h"
 #include "tesmar/protocol/signal_ranges.h"
+#include "tesmar/registry/kind_tolerances.h"
 
 namespace tesmar {
 namespace {
 
 using namespace signal_ranges;
-
-// The verdict depends on the program-wide multiplier; each record is judged with its own kind's,
-// and the caller's value comes back afterwards.
-class KindTolerances {
-public:
-    explicit KindTolerances(VerificationKind kind) : previous_(ToleranceMultiplier()) {
-        SetToleranceMultiplier(ToleranceMultiplierFor(kind));
-    }
-    ~KindTolerances() { SetToleranceMultiplier(previous_); }
-    KindTolerances(const KindTolerances&) = delete;
-    KindTolerances& operator=(const KindTolerances&) = delete;
-
-private:
-    double previous_;
-};
 
 // The first failed manual check, which ends the verification.
 std::vector<FailedCheck> FailedManualCheck(const ProtocolSources& sources) {

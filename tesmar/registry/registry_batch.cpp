@@ -10,7 +10,7 @@ namespace tesmar {
 
 std::vector<RegistryResult> BatchResults(const std::vector<std::filesystem::path>& records,
                                          const LabSettings& lab, const ValuesBySerial& values,
-                                         const RunValues& run) {
+                                         const RunValues& run, const PdfRenderer& attachProtocol) {
     std::vector<RegistryResult> results;
     std::string refused;
     std::map<std::string, std::filesystem::path> stickers;
@@ -29,6 +29,9 @@ std::vector<RegistryResult> BatchResults(const std::vector<std::filesystem::path
                     throw RegistryError("sticker: " + result.sticker + " is also given to " +
                                         it->second.string());
                 }
+            }
+            if (attachProtocol) {
+                result.protocol = AttachedProtocol(path, file, attachProtocol);
             }
             results.push_back(std::move(result));
         } catch (const RecordFileError& e) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/registry/lab_settings.h"
 #include "tesmar/registry/registry_result.h"
 #include "tesmar/registry/verification_values.h"
@@ -20,10 +21,12 @@ struct RunValues {
 
 // The results of the record files, in their order. Every record is checked; when any is
 // refused, the RegistryError lists every refused record, one line each, as "FILE: field: problem".
-// A sticker number given to two passed results is refused too.
+// A sticker number given to two passed results is refused too. Given a renderer, each result
+// carries its protocol (AttachedProtocol).
 std::vector<RegistryResult> BatchResults(const std::vector<std::filesystem::path>& records,
                                          const LabSettings& lab, const ValuesBySerial& values,
-                                         const RunValues& run);
+                                         const RunValues& run,
+                                         const PdfRenderer& attachProtocol = {});
 
 // Where the documents go: `output` itself for one, "NAME-1.xml", "NAME-2.xml" ... beside it for
 // a batch split into several.

@@ -6,6 +6,7 @@
 
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/registry/lab_settings.h"
+#include "tesmar/registry/protocol_attachment.h"
 #include "tesmar/registry/verification_values.h"
 
 namespace tesmar {
@@ -32,6 +33,7 @@ struct RegistryResult {
     std::string temperature;
     std::string pressure;
     std::string humidity;
+    std::optional<ProtocolAttachment> protocol;
 
     bool operator==(const RegistryResult&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "tesmar/registry/text_file.h"
 
 #include <fstream>
+#include <ios>
 #include <iterator>
 
 #include "tesmar/protocol/html_text.h"
@@ -13,7 +14,12 @@ std::string ReadTextFile(const std::filesystem::path& file) {
     if (!in.is_open()) {
         throw RegistryError(file.string() + ": cannot be opened");
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {  // a folder opens, but reading it throws
+        throw RegistryError(file.string() + ": cannot be read");
+    }
     if (in.bad()) {
         throw RegistryError(file.string() + ": cannot be read");
     }

@@ -1,9 +1,12 @@
 #include "tesmar/registry/upload_file.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "tesmar/protocol/html_escape.h"
+#include "tesmar/registry/base64.h"
 #include "tesmar/registry/registry_error.h"
 
 namespace tesmar {
@@ -40,10 +43,31 @@ public:
 
     void FlagLeaf(std::string_view name, bool value) { Leaf(name, value ? "true" : "false"); }
 
+    // The form's one element with attributes, which are in its namespace as well.
+    void Open(std::string_view name,
+              std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
+        Indent();
+        text_.append("<gost:").append(name);
+        for (const auto& [attribute, value] : attributes) {
+            text_.append(" gost:").append(attribute).append("=\"");
+            text_.append(QuotesEscaped(HtmlEscaped(value))).append("\"");
+        }
+        text_.append(">\n");
+        ++depth_;
+    }
+
     std::string Take() { return std::move(text_); }
 
 private:
     void Indent() { text_.append(2 * depth_, ' '); }
+
+    static std::string QuotesEscaped(std::string text) {
+        for (std::size_t at = text.find('"'); at != std::string::npos;
+             at = text.find('"', at + 1)) {
+            text.replace(at, 1, "&quot;");
+        }
+        return text;
+    }
 
     std::string text_;
     int depth_ = 1;
@@ -122,6 +146,11 @@ std::string ResultElement(const RegistryResult& r) {
     xml.Leaf("pressure", r.pressure);
     xml.Leaf("hymidity", r.humidity);
     xml.Close("conditions");
+    if (r.protocol) {
+        xml.Open("protocol", {{"mimetype", "application/pdf"}, {"filename", r.protocol->fileName}});
+        xml.Leaf("content", Base64(r.protocol->pdf));
+        xml.Close("protocol");
+    }
     xml.Close("result");
     return xml.Take();
 }

@@ -9,6 +9,7 @@
 #include "tesmar/core/clock.h"
 #include "tesmar/core/command_line.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/print/protocol_pdf.h"
 #include "tesmar/recorder/simulated_results.h"
 #include "tesmar/ui/adapters/desktop_shell_opener.h"
 #include "tesmar/ui/adapters/qt_operator_prompts.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         profile,
         clock,
         &server,
-        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
+        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
 
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);

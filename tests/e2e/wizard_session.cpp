@@ -9,6 +9,7 @@
 
 #include "tesmar/core/command_line.h"
 #include "tesmar/link/serial_ports.h"
+#include "tesmar/print/protocol_pdf.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/recorder/recording_start_time.h"
@@ -35,13 +36,14 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
           options.insert(options.end(), emulatorOptions.begin(), emulatorOptions.end());
           return options;
       }()),
-      context{record,
-              results,
-              prompts,
-              profile,
-              clock,
-              &server,
-              ProtocolEnvironment{folder.path().toStdString(), clock, prompts, shell}} {
+      context{
+          record,
+          results,
+          prompts,
+          profile,
+          clock,
+          &server,
+          ProtocolEnvironment{folder.path().toStdString(), clock, prompts, shell, ProtocolPdf}} {
     // The connection page offers the emulator's line and starts on it.
     qputenv(kExtraPortsVariable, QByteArray::fromStdString(emulator.Line()));
     profile.values = {{"BitRate", "115200"}, {"ComPort", emulator.Line()}, {"ModbusAddress", "1"}};

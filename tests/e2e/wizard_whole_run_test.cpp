@@ -22,8 +22,8 @@ int Occurrences(const std::string& protocol, const std::string& utf8) {
     return count;
 }
 
-// What Finish left in the protocol folder: the final protocol, opened for the operator, and the
-// record kept beside it, from which tesmar-protocol issues the very same protocol again.
+// What Finish left in the protocol folder: the final protocol, opened for the operator, its PDF
+// and the record kept beside it, from which tesmar-protocol issues the very same protocol again.
 class WizardWholeRunTest : public ::testing::Test {
 protected:
     // The wizard over the emulator, with its command-line `arguments`.
@@ -36,6 +36,7 @@ protected:
         protocol = s.FinalProtocolPath();
         EXPECT_FALSE(protocol.empty()) << "no final protocol";
         EXPECT_EQ(s.shell.opened, std::vector{protocol});
+        EXPECT_TRUE(ReadBytes(PdfFileBeside(protocol)).starts_with("%PDF-")) << "no PDF beside";
         RecordFile file = LoadRecordFile(RecordFileBeside(protocol));
         EXPECT_EQ(file.record.kind, s.record.kind);
         EXPECT_EQ(file.record.serialNumber, s.record.serialNumber);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tesmar/measure/tolerance_multiplier.h"
+#include "tesmar/print/offscreen_gui.h"
+#include "tesmar/print/protocol_pdf.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
@@ -26,11 +28,12 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 
 constexpr const char* kUsage =
-    "usage: tesmar-protocol RECORD.json [--interim] [--dir DIR] [--serial-answer N]\n"
+    "usage: tesmar-protocol RECORD.json [--interim | --pdf] [--dir DIR] [--serial-answer N]\n"
     "       tesmar-protocol RECORD.json --result SIGNAL\n\n"
     "Writes the verification protocol of a record file into DIR/Protocol, or prints one signal's\n"
     "result document, exactly as the wizard would from the same record.\n"
     "  --interim          the interim protocol (tmp.htm) instead of the final one\n"
+    "  --pdf              the final protocol also as PDF beside it, the same name with .pdf\n"
     "  --dir DIR          the folder that holds the Protocol folder (default: the current one)\n"
     "  --serial-answer N  the operator's answer when the record has no serial number\n"
     "  --result SIGNAL    print the result document of test signal 0-25\n";
@@ -38,6 +41,7 @@ constexpr const char* kUsage =
 struct Arguments {
     std::filesystem::path record;
     bool interim = false;
+    bool pdf = false;
     std::filesystem::path dir = ".";
     std::optional<std::int32_t> serialAnswer;
     std::optional<int> resultSignal;
@@ -76,6 +80,8 @@ Arguments Parse(const std::vector<std::string>& args) {
         };
         if (arg == "--interim") {
             parsed.interim = writeOptions = true;
+        } else if (arg == "--pdf") {
+            parsed.pdf = writeOptions = true;
         } else if (arg == "--dir") {
             parsed.dir = value();
             writeOptions = true;
@@ -94,6 +100,9 @@ Arguments Parse(const std::vector<std::string>& args) {
     }
     if (!haveRecord) {
         throw UsageError{"no record file given"};
+    }
+    if (parsed.interim && parsed.pdf) {
+        throw UsageError{"--pdf is for the final protocol, not with --interim"};
     }
     if (parsed.resultSignal && writeOptions) {
         throw UsageError{"--result prints a result document and takes no protocol options"};
@@ -150,15 +159,28 @@ int Run(const Arguments& args) {
     RecordClock clock(file.localTime);
     CommandLinePrompts prompts(args.serialAnswer.value_or(0));
     NoShell shell;
+    ProtocolEnvironment environment{std::filesystem::absolute(args.dir), clock, prompts, shell};
+    std::optional<OffscreenGui> gui;
+    if (args.pdf) {
+        gui.emplace();
+        environment.pdf = ProtocolPdf;
+    }
     const ProtocolOutcome outcome =
-        WriteProtocol(file.record, file.steps, file.states, form,
-                      {std::filesystem::absolute(args.dir), clock, prompts, shell});
-    if (outcome.status != ProtocolStatus::Written) {
+        WriteProtocol(file.record, file.steps, file.states, form, environment);
+    if (outcome.status == ProtocolStatus::WriteFailed) {
         std::cerr << "tesmar-protocol: " << ProtocolStatusText(outcome.status) << ": "
                   << outcome.file.string() << "\n";
         return kExitWriteFailed;
     }
     std::cout << outcome.file.string() << "\n";
+    if (outcome.status == ProtocolStatus::PdfWriteFailed) {
+        std::cerr << "tesmar-protocol: " << ProtocolStatusText(outcome.status) << ": "
+                  << PdfFileBeside(outcome.file).string() << "\n";
+        return kExitWriteFailed;
+    }
+    if (args.pdf) {
+        std::cout << PdfFileBeside(outcome.file).string() << "\n";
+    }
     return EXIT_SUCCESS;
 }
 

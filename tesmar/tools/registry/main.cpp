@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/print/offscreen_gui.h"
+#include "tesmar/print/protocol_pdf.h"
 #include "tesmar/registry/field_checks.h"
 #include "tesmar/registry/registry_batch.h"
 #include "tesmar/registry/registry_error.h"
@@ -23,7 +25,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: tesmar-registry --lab LAB.ini --output FILE.xml [--values VALUES.csv]\n"
-    "                       [--sticker NUMBER] [--pressure KPA] RECORD.json...\n";
+    "                       [--sticker NUMBER] [--pressure KPA] [--attach-protocol]\n"
+    "                       RECORD.json...\n";
 
 constexpr const char* kHelp =
     "Writes the upload file of verification results for the national registry (import form\n"
@@ -42,6 +45,8 @@ constexpr const char* kHelp =
     "  --sticker NUMBER    the sticker number (11 digits) when one record is given\n"
     "  --pressure KPA      atmospheric pressure in kPa (\"99,8\") for every record without one\n"
     "                      in the values file, instead of the lab's default\n"
+    "  --attach-protocol   attach each result's protocol as PDF: the .pdf beside the record\n"
+    "                      (the wizard writes it there), else printed from the record\n"
     "\n"
     "Prints the files written. Exit status: 0 written, 1 a record or value refused or a file\n"
     "not written, 2 wrong command line.\n"
@@ -52,6 +57,7 @@ struct Arguments {
     std::filesystem::path output;
     std::optional<std::filesystem::path> values;
     RunValues run;
+    bool attachProtocol = false;
     std::vector<std::filesystem::path> records;
 };
 
@@ -89,6 +95,8 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.run.sticker = Checked(arg, value(), StickerNumber);
         } else if (arg == "--pressure") {
             parsed.run.pressure = Checked(arg, value(), PressureText);
+        } else if (arg == "--attach-protocol") {
+            parsed.attachProtocol = true;
         } else if (arg.starts_with("--")) {
             throw UsageError{"unknown option \"" + arg + "\""};
         } else {
@@ -112,11 +120,18 @@ Arguments Parse(const std::vector<std::string>& args) {
 
 int Run(const Arguments& args) {
     std::vector<std::string> documents;
+    std::optional<OffscreenGui> gui;
+    PdfRenderer attachProtocol;
+    if (args.attachProtocol) {
+        gui.emplace();
+        attachProtocol = ProtocolPdf;
+    }
     try {
         const LabSettings lab = LoadLabSettings(args.lab);
         const ValuesBySerial values =
             args.values ? LoadVerificationValues(*args.values) : ValuesBySerial{};
-        documents = UploadDocuments(BatchResults(args.records, lab, values, args.run));
+        documents =
+            UploadDocuments(BatchResults(args.records, lab, values, args.run, attachProtocol));
     } catch (const RegistryError& e) {
         throw RegistryError(std::string("nothing written:\n") + e.what());
     }

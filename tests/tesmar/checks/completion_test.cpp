@@ -41,5 +41,33 @@ TEST(FinishVerification, WritesOnlyWhenAskedAndRetriesUntilWrittenOrCancelled) {
     }
 }
 
+// The HTML protocol and its record are there; only the PDF beside them is missing. The operator
+// is told once, and nothing is written again.
+TEST(FinishVerification, ReportsAMissingPdfOnceAndKeepsTheProtocol) {
+    struct Case {
+        std::vector<ProtocolStatus> statuses;  // of the writes in turn
+        std::vector<Answer> answers;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{ProtocolStatus::PdfWriteFailed}, {Answer::Ok}, {"Ошибка записи протокола в формате PDF"}},
+        {{ProtocolStatus::WriteFailed, ProtocolStatus::PdfWriteFailed},
+         {Answer::Retry, Answer::Ok},
+         {"Ошибка записи файла протокола", "Ошибка записи протокола в формате PDF"}},
+    };
+    for (const auto& c : cases) {
+        testing::ScriptedPrompts prompts;
+        prompts.answers.assign(c.answers.begin(), c.answers.end());
+        std::size_t writes = 0;
+        const auto write = [&] { return c.statuses.at(writes++); };
+        EXPECT_TRUE(FinishVerification(true, write, prompts));
+        EXPECT_EQ(writes, c.statuses.size());
+        ASSERT_EQ(prompts.shown.size(), c.texts.size());
+        EXPECT_EQ(prompts.shown.back().text, c.texts.back());
+        EXPECT_EQ(prompts.shown.back().icon, MessageIcon::Warning);
+        EXPECT_EQ(prompts.shown.back().buttons, MessageButtons::Ok);
+    }
+}
+
 }  // namespace
 }  // namespace tesmar

@@ -52,6 +52,31 @@ TEST_F(ProtocolTool, WritesTheFinalProtocolAndPrintsItsPath) {
     EXPECT_EQ(ReadBytes(file), ReadBytes(GoldenPath("periodic_all_pass.htm")));
 }
 
+// The HTML protocol stays the very document it is without --pdf; the PDF joins it and the record.
+TEST_F(ProtocolTool, PdfIsWrittenBesideTheUnchangedProtocol) {
+    const Run run = Start(Record("primary_all_manual") + " --pdf " + Dir());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto file = ProtocolFolder() / "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.htm";
+    const auto pdf = std::filesystem::path(file).replace_extension(".pdf");
+    EXPECT_EQ(run.out, file.string() + "\n" + pdf.string() + "\n");
+    EXPECT_EQ(ReadBytes(file), ReadBytes(GoldenPath("primary_all_manual.htm")));
+    EXPECT_TRUE(ReadBytes(pdf).starts_with("%PDF-"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(file).replace_extension(".json")));
+}
+
+TEST_F(ProtocolTool, APdfThatCannotBeWrittenFailsAndKeepsTheProtocol) {
+    const auto file = ProtocolFolder() / "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.htm";
+    std::filesystem::create_directories(std::filesystem::path(file).replace_extension(".pdf"));
+
+    const Run run = Start(Record("periodic_all_pass") + " --pdf " + Dir());
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Ошибка записи протокола в формате PDF"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, file.string() + "\n");
+    EXPECT_EQ(ReadBytes(file), ReadBytes(GoldenPath("periodic_all_pass.htm")));
+}
+
 TEST_F(ProtocolTool, WritesTheInterimProtocol) {
     const Run run = Start(Record("interim") + " --interim " + Dir());
 
@@ -95,7 +120,8 @@ TEST_F(ProtocolTool, BadArgumentsAreRefused) {
          {std::string(""), Record("interim") + " --colour", Record("interim") + " --result 26",
           Record("interim") + " --result 1 --interim", Record("interim") + " --serial-answer x",
           Record("interim") + " " + Record("interim"), std::string("'/nonexistent/r.json'"),
-          Record("interim") + " --dir"}) {
+          Record("interim") + " --dir", Record("interim") + " --interim --pdf",
+          Record("result_signals") + " --result 1 --pdf"}) {
         const Run run = Start(Dir() + " " + arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_FALSE(run.err.empty()) << arguments;

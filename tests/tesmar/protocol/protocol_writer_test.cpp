@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "tesmar/protocol/windows1251.h"
 #include "tests/support/fake_seams.h"
@@ -122,6 +123,61 @@ TEST_F(WriteProtocolTest, AFileThatCannotBeReplacedFailsAndLeavesNoPartialFile) 
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+class WriteProtocolPdfTest : public WriteProtocolTest {
+protected:
+    // Stands for the printer: the PDF is what it was given, marked, so the test sees which
+    // document went to it.
+    ProtocolOutcome Write(ProtocolForm form) {
+        const PdfRenderer render = [this](std::string_view html) {
+            ++renders;
+            return "%PDF " + std::string(html);
+        };
+        return WriteProtocol(record, steps, states, form,
+                             {base.path(), clock, prompts, shell, render});
+    }
+    int renders = 0;
+};
+
+TEST_F(WriteProtocolPdfTest, FinalIsPrintedBesideTheProtocolAndItsRecord) {
+    record.serialNumber = 7;
+
+    const ProtocolOutcome outcome = Write(ProtocolForm::Final);
+
+    ASSERT_EQ(outcome.status, ProtocolStatus::Written);
+    const std::filesystem::path pdf = Folder() / "Поверка ВМ7.14 Зав№7 от 15_12_2026 0905.pdf";
+    EXPECT_EQ(PdfFileBeside(outcome.file), pdf);
+    // The UTF-8 document itself, not the Windows-1251 bytes of the file.
+    EXPECT_EQ(ReadBytes(pdf),
+              "%PDF " + ProtocolDocument({record, steps, states}, ProtocolForm::Final, clock.now));
+    EXPECT_TRUE(std::filesystem::exists(RecordFileBeside(outcome.file)));
+    EXPECT_EQ(shell.opened, std::vector<std::filesystem::path>{outcome.file});
+}
+
+TEST_F(WriteProtocolPdfTest, InterimIsNeverPrinted) {
+    EXPECT_EQ(Write(ProtocolForm::Interim).status, ProtocolStatus::Written);
+    EXPECT_EQ(renders, 0);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "tmp.pdf"));
+}
+
+TEST_F(WriteProtocolPdfTest, APdfThatCannotBeWrittenLeavesTheProtocolAndRecordAndOpensIt) {
+    record.serialNumber = 7;
+    const std::filesystem::path pdf = Folder() / "Поверка ВМ7.14 Зав№7 от 15_12_2026 0905.pdf";
+    std::filesystem::create_directories(pdf);
+
+    const ProtocolOutcome outcome = Write(ProtocolForm::Final);
+
+    EXPECT_EQ(outcome.status, ProtocolStatus::PdfWriteFailed);
+    EXPECT_EQ(ProtocolStatusText(outcome.status), "Ошибка записи протокола в формате PDF");
+    EXPECT_TRUE(FileContains(outcome.file, "зав.№00007</h2>"));
+    EXPECT_TRUE(std::filesystem::exists(RecordFileBeside(outcome.file)));
+    EXPECT_TRUE(std::filesystem::is_directory(pdf));
+    EXPECT_EQ(shell.opened, std::vector<std::filesystem::path>{outcome.file});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "no partial file is left";
 }
 
 }  // namespace

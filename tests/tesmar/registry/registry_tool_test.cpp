@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "tesmar/protocol/protocol_writer.h"
 #include "tests/tesmar/protocol/golden_files.h"
 #include "tests/tesmar/protocol/program_run.h"
 #include "tests/tesmar/protocol/temp_folder.h"
@@ -149,6 +150,49 @@ TEST_F(RegistryTool, RefusedInputWritesNothingAndSaysWhy) {
     }
 }
 
+// The wizard's PDF beside one record goes in as it is; the other record's protocol is printed
+// from the record. Either way the file stays valid, and the attachment decodes (by an independent
+// decoder) to the very bytes of the PDF.
+TEST_F(RegistryTool, AttachesEachProtocolAsPdfFromBesideTheRecordOrPrinted) {
+    const Run issued = testing::RunProgram(
+        TESMAR_PROTOCOL_TOOL, Record("periodic_all_pass") + " --pdf --dir " + Quoted(folder.path()),
+        folder.path());
+    ASSERT_EQ(issued.exitCode, 0) << issued.err;
+    const std::filesystem::path pdf =
+        folder.path() / "Protocol" / "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.pdf";
+    ASSERT_EQ(issued.out.substr(issued.out.find('\n') + 1), pdf.string() + "\n");
+    const std::string values =
+        Write("values.csv", "serial;sticker;pressure\n123;12345678901;98,6\n");
+
+    const Run run = Start(Lab() + " " + Output() + " --attach-protocol --values " + values + " " +
+                          Quoted(RecordFileBeside(pdf)) + " " + Record("failed_insulation"));
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(testing::ValidByXmllint(Upload()));
+    const std::string xml = ReadBytes(Upload());
+    const std::string opening = "<gost:protocol gost:mimetype=\"application/pdf\" gost:filename=\"";
+    std::vector<std::string> contents;
+    for (std::size_t at = xml.find(opening); at != std::string::npos;
+         at = xml.find(opening, at + 1)) {
+        const std::size_t from = xml.find("<gost:content>", at) + 14;
+        contents.push_back(xml.substr(from, xml.find("</gost:content>", from) - from));
+    }
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_NE(xml.find(opening + pdf.filename().string() + "\">"), std::string::npos);
+    EXPECT_NE(xml.find(opening + "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.pdf\">"),
+              std::string::npos);
+
+    Write("content.b64", contents[0]);
+    const Run decoded =
+        testing::RunProgram("base64", "-d " + Quoted(folder.path() / "content.b64"), folder.path());
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_TRUE(decoded.out == ReadBytes(pdf)) << "the attachment is not the PDF beside";
+    Write("content.b64", contents[1]);
+    EXPECT_TRUE(
+        testing::RunProgram("base64", "-d " + Quoted(folder.path() / "content.b64"), folder.path())
+            .out.starts_with("%PDF-"));
+}
+
 TEST_F(RegistryTool, AFileThatCannotBeWrittenIsReported) {
     const auto missingFolder = folder.path() / "missing" / "upload.xml";
     const Run run = Start(Lab() + " --output " + Quoted(missingFolder) + " --sticker 12345678901 " +
@@ -190,8 +234,9 @@ TEST_F(RegistryTool, WrongCommandLinesAreRefusedWithTheUsage) {
 TEST_F(RegistryTool, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
     const Run help = Start("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--lab LAB.ini", "--output FILE.xml", "--values FILE.csv",
-                               "--sticker NUMBER", "--pressure KPA", "--help", "--version"}) {
+    for (const char* option :
+         {"--lab LAB.ini", "--output FILE.xml", "--values FILE.csv", "--sticker NUMBER",
+          "--pressure KPA", "--attach-protocol", "--help", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const Run version = Start("--version");

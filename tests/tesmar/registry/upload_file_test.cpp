@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/registry/base64.h"
 #include "tesmar/registry/registry_batch.h"
 #include "tesmar/registry/registry_error.h"
 #include "tesmar/registry/text_file.h"
@@ -115,6 +116,31 @@ TEST_F(UploadFile, ABatchOverTheLimitIsSplitInTwoValidFiles) {
 
     const auto files = WriteAndCheck(documents);
     EXPECT_EQ(files, (std::vector{folder.path() / "upload-1.xml", folder.path() / "upload-2.xml"}));
+}
+
+// Attached protocols make the results large: a batch of them is split so that every file stays
+// under the limit and is valid, with each protocol's name and bytes (in base64) in its result.
+TEST_F(UploadFile, AttachedProtocolsStayWithTheirResultsAndUnderTheLimit) {
+    std::vector<RegistryResult> results = {Result("periodic_all_pass"), Result("failed_insulation"),
+                                           Result("periodic_all_pass")};
+    const std::string pdf = "%PDF-1.4\n" + std::string(1'500'000, '\xB5') + "\"<&>\n%%EOF";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        results[i].protocol = ProtocolAttachment{"Поверка №" + std::to_string(i) + " \"<&>\".pdf",
+                                                 pdf + std::to_string(i)};
+    }
+
+    const std::vector<std::string> documents = UploadDocuments(results);
+
+    ASSERT_EQ(documents.size(), 2u) << "two protocols of 2 MB fill a file";
+    for (const std::string& document : documents) {
+        EXPECT_LE(document.size(), kUploadFileLimit);
+    }
+    EXPECT_EQ(Count(documents[0], "<gost:protocol "), 2u);
+    EXPECT_NE(documents[0].find("<gost:protocol gost:mimetype=\"application/pdf\" "
+                                "gost:filename=\"Поверка №1 &quot;&lt;&amp;&gt;&quot;.pdf\">"),
+              std::string::npos);
+    EXPECT_NE(documents[1].find(Base64(pdf + "2")), std::string::npos);
+    WriteAndCheck(documents);
 }
 
 TEST_F(UploadFile, AResultTooLargeForAnyFileIsRefused) {

@@ -6,14 +6,22 @@
 #include <QFile>
 #include <QLabel>
 
+#include <filesystem>
+#include <string>
+#include <string_view>
+
 #include "tesmar/core/operator_prompts.h"
+#include "tesmar/protocol/protocol_file.h"
+#include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/ui/pages/completion_page.h"
+#include "tests/support/file_bytes.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::ReadBytes;
 
 CCompletionPage* OpenCompletion(testing::SheetHarness& h) {
     EXPECT_TRUE(h.sheet->Open());
@@ -95,6 +103,38 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
         EXPECT_EQ(h.sheet->result(), QDialog::Accepted) << "the wizard ends either way";
         EXPECT_EQ(h.shell.opened.size(), fixOnSecondRetry ? 1u : 0u);
     }
+}
+
+// The protocol and its record are written and opened; the PDF that could not join them is
+// reported once, and the wizard ends.
+TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
+    testing::SheetHarness h;
+    h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
+    ASSERT_NE(OpenCompletion(h), nullptr);
+    const std::filesystem::path protocol = std::filesystem::path(h.folder.path().toStdString()) /
+                                           "Protocol" / FinalProtocolFileName(42, h.clock.Now());
+    std::filesystem::create_directories(PdfFileBeside(protocol));  // in the PDF's way
+
+    h.sheet->FinishButton()->click();
+
+    ASSERT_EQ(h.prompts.shown.size(), 1u);
+    EXPECT_EQ(h.prompts.shown[0].text, "Ошибка записи протокола в формате PDF");
+    EXPECT_EQ(h.prompts.shown[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(h.shell.opened, std::vector{protocol});
+    EXPECT_TRUE(std::filesystem::exists(RecordFileBeside(protocol)));
+}
+
+TEST(CompletionPage, FinishWritesThePdfBesideTheProtocol) {
+    testing::SheetHarness h;
+    h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
+    ASSERT_NE(OpenCompletion(h), nullptr);
+
+    h.sheet->FinishButton()->click();
+
+    ASSERT_EQ(h.shell.opened.size(), 1u);
+    EXPECT_TRUE(ReadBytes(PdfFileBeside(h.shell.opened[0])).starts_with("%PDF <html>"));
+    EXPECT_TRUE(h.prompts.shown.empty());
 }
 
 }  // namespace
