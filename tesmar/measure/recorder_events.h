@@ -9,7 +9,7 @@
 namespace tesmar {
 
 // The recorder's event log comes in blocks of eight events, two words each: the duration word,
-// then the level word with the kind bits.
+// then the level word with the kind bits. The block's other 16 words hold no events.
 inline constexpr int kEventsPerBlock = 8;
 inline constexpr int kEventWords = 2;
 
@@ -39,7 +39,8 @@ struct EventAccumulators {
     ValueBase& duration;
 };
 
-// Gives every event of one log block that is of the item's kind to its accumulators.
+// Gives every event of one log block (its first eight) that is of the item's kind to its
+// accumulators.
 void AddBlockEvents(std::span<const std::int32_t> block, int item, EventAccumulators into);
 
 }  // namespace tesmar

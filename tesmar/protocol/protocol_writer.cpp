@@ -46,8 +46,12 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
     if (!ReplaceFileContents(file, HtmlToWindows1251(document))) {
         return {ProtocolStatus::WriteFailed, file};
     }
-    if (final) {
-        environment.shell.Open(file);  // a viewer that does not start changes nothing written
+    // A viewer that does not start changes nothing written; the operator is only told where
+    // the protocol is, since nothing shows it.
+    if (final && !environment.shell.Open(file)) {
+        environment.prompts.Message(
+            kTextProtocolWrittenTo + std::filesystem::absolute(file).lexically_normal().string(),
+            MessageIcon::Information);
     }
     return {ProtocolStatus::Written, file};
 }

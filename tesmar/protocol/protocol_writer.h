@@ -12,6 +12,9 @@ namespace tesmar {
 
 enum class ProtocolStatus { Written, WriteFailed };
 
+// Followed by the final protocol's path when no application could be started to show it.
+inline constexpr const char* kTextProtocolWrittenTo = "Протокол поверки записан в файл\n";
+
 // The operator's text for a status ("Ошибка записи файла протокола"); empty for success.
 std::string_view ProtocolStatusText(ProtocolStatus status);
 
@@ -32,7 +35,8 @@ struct ProtocolOutcome {
 std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
 
 // Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
-// the time, then opened) with the verification record beside it. The final protocol asks for
+// the time, then opened, or its path shown when nothing opens it) with the verification record
+// beside it. The final protocol asks for
 // the serial number first when it is -1 and keeps the answer in the record. Each file replaces
 // one of the same name whole, or is not touched at all when writing fails; the protocol is
 // Windows-1251.

@@ -69,6 +69,8 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     (new QVBoxLayout(this))->addWidget(frame);
 
     start_->setAutoDefault(false);
+    TrackExchanges(setupRunner_);
+    TrackExchanges(runner_);
     description_->LoadDescription(list_->CurrentSignal());
     connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);
