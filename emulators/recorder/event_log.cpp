@@ -8,6 +8,11 @@
 namespace emu {
 namespace {
 
+// What the recorder keeps in words 16..31 of an event block is none of the wizard's business;
+// all ones there would read as dips and overvoltages far out of tolerance, so a reader that
+// takes them for events shows at once.
+constexpr std::uint16_t kBlockTrailerWord = 0xFFFF;
+
 // Values beyond 14 bits are held at the top instead of spilling into the kind bits.
 std::uint16_t FourteenBits(double units) {
     return static_cast<std::uint16_t>(
@@ -24,13 +29,14 @@ void EventLog::Add(const VoltageEvent& event) {
 }
 
 std::optional<std::vector<std::uint16_t>> EventLog::Block(std::uint32_t n) const {
-    // Eight events fill the first 16 words; the rest of the block stays zero.
+    // Eight events fill the first 16 words, unused events zero; the rest of the block is filler.
     constexpr std::size_t kWordsOfEvents = tesmar::kEventsPerBlock * tesmar::kEventWords;
     const std::size_t first = static_cast<std::size_t>(n) * kWordsOfEvents;
     if (first >= words_.size()) {
         return std::nullopt;
     }
-    std::vector<std::uint16_t> block(tesmar::kEventLogBlockWords, 0);
+    std::vector<std::uint16_t> block(tesmar::kEventLogBlockWords, kBlockTrailerWord);
+    std::fill_n(block.begin(), kWordsOfEvents, 0);
     const std::size_t count = std::min(kWordsOfEvents, words_.size() - first);
     std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(first), count, block.begin());
     return block;

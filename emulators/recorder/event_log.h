@@ -14,7 +14,8 @@ public:
     void Clear() { words_.clear(); }
     void Add(const VoltageEvent& event);
     std::size_t Size() const { return words_.size() / 2; }
-    // Event block n (32 words, unused events zero), or nothing past the last event.
+    // Event block n (32 words: eight events, unused ones zero, then 16 words of all ones), or
+    // nothing past the last event.
     std::optional<std::vector<std::uint16_t>> Block(std::uint32_t n) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "tesmar/measure/recorder_events.h"
 
+#include <algorithm>
+
 #include "tesmar/measure/signal_programme.h"
 
 namespace tesmar {
@@ -34,9 +36,11 @@ std::optional<double> EventLevelFor(const RecorderEvent& event, int item) {
 }
 
 void AddBlockEvents(std::span<const std::int32_t> block, int item, EventAccumulators into) {
-    for (std::size_t e = 0; e + 1 < block.size(); e += kEventWords) {
-        const auto event = DecodeEvent(static_cast<std::uint16_t>(block[e]),
-                                       static_cast<std::uint16_t>(block[e + 1]));
+    // Words past the eighth event are no events, whatever they hold.
+    const std::size_t words = std::min(block.size(), std::size_t{kEventsPerBlock * kEventWords});
+    for (std::size_t w = 0; w + 1 < words; w += kEventWords) {
+        const auto event = DecodeEvent(static_cast<std::uint16_t>(block[w]),
+                                       static_cast<std::uint16_t>(block[w + 1]));
         if (const auto level = EventLevelFor(event, item)) {
             into.level.AddSample(*level);
             into.duration.AddSample(DurationMs(event.duration));

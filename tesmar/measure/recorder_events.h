@@ -35,7 +35,8 @@ struct EventAccumulators {
     ValueBase& duration;
 };
 
-// Gives every event of one log block that is of the item's kind to its accumulators.
+// Gives every event of one log block (its first eight) that is of the item's kind to its
+// accumulators.
 void AddBlockEvents(std::span<const std::int32_t> block, int item, EventAccumulators into);
 
 }  // namespace tesmar

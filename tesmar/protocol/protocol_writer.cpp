@@ -73,8 +73,12 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
     }
     const bool pdfWritten = !final || !environment.pdf ||
                             ReplaceFileContents(PdfFileBeside(file), environment.pdf(document));
-    if (final) {
-        environment.shell.Open(file);  // a viewer that does not start changes nothing written
+    // A viewer that does not start changes nothing written; the operator is only told where
+    // the protocol is, since nothing shows it.
+    if (final && !environment.shell.Open(file)) {
+        environment.prompts.Message(
+            kTextProtocolWrittenTo + std::filesystem::absolute(file).lexically_normal().string(),
+            MessageIcon::Information);
     }
     return {pdfWritten ? ProtocolStatus::Written : ProtocolStatus::PdfWriteFailed, file};
 }

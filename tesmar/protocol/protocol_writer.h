@@ -18,6 +18,9 @@ enum class ProtocolStatus {
     PdfWriteFailed,  // the record and the HTML are written, the PDF beside them is not
 };
 
+// Followed by the final protocol's path when no application could be started to show it.
+inline constexpr const char* kTextProtocolWrittenTo = "Протокол поверки записан в файл\n";
+
 // The operator's text for a status ("Ошибка записи файла протокола"); empty for success.
 std::string_view ProtocolStatusText(ProtocolStatus status);
 
@@ -45,11 +48,11 @@ std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
 std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol);
 
 // Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
-// the time, then opened) with the verification record and, given a renderer, the PDF beside it.
-// The final protocol asks for the serial number first when it is -1 and keeps the answer in the
-// record. Each file replaces one of the same name whole, or is not touched at all when writing
-// fails; the protocol is Windows-1251. A PDF that cannot be written leaves the record and the
-// HTML protocol written, and the protocol is still opened.
+// the time, then opened, or its path shown when nothing opens it) with the verification record
+// and, given a renderer, the PDF beside it. The final protocol asks for the serial number first
+// when it is -1 and keeps the answer in the record. Each file replaces one of the same name whole,
+// or is not touched at all when writing fails; the protocol is Windows-1251. A PDF that cannot be
+// written leaves the record and the HTML protocol written, and the protocol is still opened.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateSource& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);

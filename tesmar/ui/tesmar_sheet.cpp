@@ -170,16 +170,21 @@ SignalState CTesmarSheet::ItemState(SignalPage page, int item) const {
 }
 
 void CTesmarSheet::Back() {
-    Carry(navigation_.Back());
+    if (MayLeave()) {
+        Carry(navigation_.Back());
+    }
 }
 
 void CTesmarSheet::Next() {
+    if (!MayLeave()) {
+        return;
+    }
     WizardPage* page = Page(navigation_.Current());
     Carry(navigation_.Next(page ? page->OnWizardNext() : NextVerdict::Pass));
 }
 
 void CTesmarSheet::Finish() {
-    if (navigation_.Current() != kCompletionPage) {
+    if (navigation_.Current() != kCompletionPage || !MayLeave()) {
         return;
     }
     Page(kCompletionPage)->OnWizardFinish();
@@ -190,6 +195,18 @@ void CTesmarSheet::reject() {
     if (closing_->Running()) {
         closing_->Cancel();
         return;
+    }
+    if (closeAfterExchange_) {
+        return;
+    }
+    if (WizardPage* page = Page(navigation_.Current()); page && page->ExchangeRunning()) {
+        page->CancelExchange();
+        // A procedure that takes time to stop reports its end later; the query waits for it.
+        if (page->ExchangeRunning()) {
+            closeAfterExchange_ = true;
+            EnableButtons();
+            return;
+        }
     }
     switch (AskToClose(context_.prompts, context_.record.portOpen)) {
         case CloseAnswer::Stay:
@@ -203,15 +220,32 @@ void CTesmarSheet::reject() {
     }
 }
 
+bool CTesmarSheet::MayLeave() const {
+    const WizardPage* page = Page(navigation_.Current());
+    return !closing_->Running() && !closeAfterExchange_ && !(page && page->ExchangeRunning());
+}
+
+void CTesmarSheet::EnableButtons() {
+    const bool mayLeave = MayLeave();
+    back_->setEnabled(mayLeave && navigation_.Current() != kIntroPage);
+    next_->setEnabled(mayLeave);
+    finish_->setEnabled(mayLeave);
+}
+
+void CTesmarSheet::CloseAfterExchange() {
+    const WizardPage* page = Page(navigation_.Current());
+    if (closeAfterExchange_ && !(page && page->ExchangeRunning())) {
+        closeAfterExchange_ = false;
+        reject();
+    }
+}
+
 void CTesmarSheet::LeaveRecorderInSetupModeThenClose() {
-    // The page ends its own work with the recorder first, so the two never interleave.
+    // The page's timers stop before the closing switch drives the recorder.
     if (WizardPage* page = qobject_cast<WizardPage*>(stack_->currentWidget())) {
         page->OnKillActive();
     }
     stack_->setEnabled(false);
-    for (QPushButton* button : {back_, next_, finish_}) {
-        button->setEnabled(false);
-    }
     auto& record = context_.record;
     // The program is closing: a recorder that does not answer must not keep it open with errors.
     closingSwitch_ = std::make_unique<SetupModeSwitch>(
@@ -220,6 +254,7 @@ void CTesmarSheet::LeaveRecorderInSetupModeThenClose() {
         SetupModeSwitch::Options{.askConfirmation = true, .silent = true});
     context_.prompts.SetWaitCursor(true);
     closing_->Run(*closingSwitch_);
+    EnableButtons();
 }
 
 void CTesmarSheet::Carry(const std::vector<int>& path) {
@@ -242,6 +277,11 @@ WizardPage* CTesmarSheet::Activate(int index) {
     if (!page) {
         page = makePage_(index, context_);
         stack_->addWidget(page);
+        connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::EnableButtons);
+        // Queued: a page may start its next procedure as the last one ends, and a close waiting
+        // for the page must see where it stands then, not in between.
+        connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::CloseAfterExchange,
+                Qt::QueuedConnection);
     }
     stack_->setCurrentWidget(page);
     const auto& record = context_.record;
@@ -254,7 +294,7 @@ WizardPage* CTesmarSheet::Activate(int index) {
 }
 
 void CTesmarSheet::ShowButtonsFor(int index) {
-    back_->setEnabled(index != kIntroPage);
+    EnableButtons();
     next_->setVisible(index != kCompletionPage);
     finish_->setVisible(index == kCompletionPage);
     DefaultButton()->setDefault(true);

@@ -59,11 +59,17 @@ public slots:
     void Back();
     void Next();
     void Finish();
-    // Cancel, Esc and the window's close button: the operator confirms first. While the
-    // recorder is being returned to setup mode on the way out, they close at once.
+    // Cancel, Esc and the window's close button: the operator confirms first. A procedure of
+    // the page is stopped before that, so that the closing never drives the recorder beside it.
+    // While the recorder is being returned to setup mode on the way out, they close at once.
     void reject() override;
 
 private:
+    // Back, Next and Finish move only while nothing drives the recorder.
+    bool MayLeave() const;
+    void EnableButtons();
+    // Goes on with a close that waited for the page's procedure, once it has ended.
+    void CloseAfterExchange();
     void LeaveRecorderInSetupModeThenClose();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
@@ -85,6 +91,8 @@ private:
     QPushButton* cancel_;
     std::unique_ptr<SetupModeSwitch> closingSwitch_;
     ProcedureRunner* closing_;
+    // Cancel was pressed while the page's procedure ran: the close query follows its end.
+    bool closeAfterExchange_ = false;
 };
 
 }  // namespace tesmar

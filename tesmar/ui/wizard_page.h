@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/wizard_navigation.h"
 
 namespace tesmar {
+
+class ProcedureRunner;
 
 // One page of the wizard sheet. The sheet creates it on its first visit and calls the handlers
 // as the operator moves, including for pages it makes active on the way.
@@ -28,6 +31,23 @@ public:
     virtual void ResetSignalStates() {}
     // The state image of a measurement page's list item; other pages have no items.
     virtual SignalState ItemState(int /*item*/) const { return SignalState::NotTested; }
+
+    // A procedure of the page drives the recorder: the wizard stays on the page meanwhile, and
+    // nothing else may talk to the recorder.
+    bool ExchangeRunning() const;
+    // Stops the page's procedures between two of their steps; exchangeChanged() follows.
+    void CancelExchange();
+
+signals:
+    // A procedure of the page began or ended; ExchangeRunning() tells what holds now.
+    void exchangeChanged();
+
+protected:
+    // The page runs procedures with the recorder on this runner.
+    void TrackExchanges(ProcedureRunner& runner);
+
+private:
+    std::vector<ProcedureRunner*> runners_;
 };
 
 }  // namespace tesmar

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,10 +52,15 @@ public:
     int passwordPrompts = 0;
     int serialPrompts = 0;
     bool waitCursor = false;
+    // Called with every message as it is shown, to see what else goes on at that moment.
+    std::function<void(const std::string&)> onMessage;
 
     Answer Message(const std::string& text, MessageIcon icon, MessageButtons buttons,
                    const std::string& caption) override {
         shown.push_back({text, icon, buttons, caption});
+        if (onMessage) {
+            onMessage(text);
+        }
         if (!answers.empty()) {
             const Answer a = answers.front();
             answers.pop_front();

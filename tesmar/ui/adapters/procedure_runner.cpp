@@ -17,6 +17,7 @@ void ProcedureRunner::Run(Procedure& procedure) {
         Cancel();
     }
     procedure_ = &procedure;
+    emit started();
     Handle(procedure.Start());
 }
 

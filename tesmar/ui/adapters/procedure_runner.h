@@ -25,6 +25,8 @@ public:
     bool Running() const { return procedure_ != nullptr; }
 
 signals:
+    // A run began; finished() ends it.
+    void started();
     // After every step, with the procedure's progress.
     void progressed(int steps);
     void finished(bool succeeded);

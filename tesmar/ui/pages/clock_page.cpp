@@ -120,6 +120,7 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
     refresh_.setInterval(context_.clock.TimerInterval(kRefreshInterval));
     connect(&refresh_, &QTimer::timeout, this, &CPage7::Refresh);
     connect(runner_, &ProcedureRunner::finished, this, &CPage7::ApplyFinished);
+    TrackExchanges(*runner_);
 }
 
 CPage7::~CPage7() = default;
@@ -135,7 +136,6 @@ void CPage7::OnSetActive() {
 void CPage7::OnKillActive() {
     refreshing_ = false;
     refresh_.stop();
-    runner_->Cancel();
 }
 
 bool CPage7::Applying() const {

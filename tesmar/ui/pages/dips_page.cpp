@@ -61,6 +61,7 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
 
     view_->LoadDescription(list_->CurrentSignal());
     read_->setEnabled(false);
+    TrackExchanges(runner_);
 
     connect(list_, &SignalList::signalChosen, view_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this,

@@ -68,6 +68,8 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     frame->SideArea()->addWidget(list_);
     (new QVBoxLayout(this))->addWidget(frame);
 
+    TrackExchanges(setupRunner_);
+    TrackExchanges(runner_);
     description_->LoadDescription(list_->CurrentSignal());
     connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);

@@ -6,6 +6,7 @@
 namespace emu::testing {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using Words = std::vector<std::uint16_t>;
 
@@ -186,6 +187,10 @@ TEST_F(RecorderTest, EventsAreLoggedOnlyFromTheRecordingsStartMinute) {
     ASSERT_EQ(block.words.size(), 32u);
     EXPECT_THAT(Words(block.words.begin(), block.words.begin() + 5),
                 ElementsAre(10, 0x4000 | 1100, 4, 0x8000 | 7150, 0));
+    EXPECT_THAT(Words(block.words.begin() + 5, block.words.begin() + 16), Each(0))
+        << "unused events";
+    EXPECT_THAT(Words(block.words.begin() + 16, block.words.end()), Each(0xFFFF))
+        << "no events, but they would read as dips and overvoltages";
     EXPECT_EQ(
         recorder.ReadBlock(tesmar::kBlockEventLogFirst + 1, tesmar::kEventLogOffset, 32).exception,
         exception_code::kNoMoreData);

@@ -107,5 +107,36 @@ TEST(RecorderEvents, ABlockFeedsTheDeepestDipAndTheFarthestDuration) {
     EXPECT_TRUE(duration.Passed());  // +10 ms: right at the tolerance
 }
 
+// A full 32-word block: eight events, then sixteen words that would pass for dips and
+// overvoltages if they were read as events. Only the eight count.
+TEST(RecorderEvents, ABlockHoldsEightEventsWhateverItsLastSixteenWordsHold) {
+    const std::int32_t trailers[] = {0xFFFF, kOver | kDip, kDip | 1100};
+    for (const std::int32_t trailer : trailers) {
+        for (const int item : {1, 5}) {
+            SCOPED_TRACE(::testing::Message() << "trailer " << trailer << " item " << item);
+            std::vector<std::int32_t> block(32, trailer);
+            for (int e = 0; e < kEventsPerBlock; ++e) {
+                block[static_cast<std::size_t>(2 * e)] = 10 + e;
+                block[static_cast<std::size_t>(2 * e + 1)] = kOver | kDip | (1100 + e);
+            }
+            Collapse dip;
+            Overvoltage over;
+            Duration duration;
+            dip.Init(80);
+            over.Init(1.3);
+            duration.Init(100);
+            ValueBase& level = item < kDipCount ? static_cast<ValueBase&>(dip) : over;
+
+            AddBlockEvents(block, item, {level, duration});
+            EXPECT_EQ(level.count, kEventsPerBlock);
+            EXPECT_EQ(duration.count, kEventsPerBlock);
+            EXPECT_DOUBLE_EQ(duration.extreme, 170.0);  // the eighth event's 17 units
+            if (item < kDipCount) {
+                EXPECT_DOUBLE_EQ(dip.extreme, 80.0);  // the first event, 44 V left
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tesmar

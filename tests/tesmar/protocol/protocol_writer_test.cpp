@@ -94,11 +94,25 @@ TEST_F(WriteProtocolTest, ReplacesAnEarlierFileWholeAndLeavesNothingElse) {
               1);
 }
 
-TEST_F(WriteProtocolTest, AViewerThatFailsDoesNotUndoTheWrite) {
+TEST_F(WriteProtocolTest, AViewerThatFailsDoesNotUndoTheWriteAndTheOperatorIsToldWhere) {
     record.serialNumber = 1;
     shell.succeed = false;
-    EXPECT_EQ(Write(ProtocolForm::Final).status, ProtocolStatus::Written);
+    const auto outcome = Write(ProtocolForm::Final);
+    EXPECT_EQ(outcome.status, ProtocolStatus::Written);
     EXPECT_EQ(shell.opened.size(), 1u);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    const auto& told = prompts.shown[0];
+    EXPECT_EQ(told.text,
+              "Протокол поверки записан в файл\n" + (Folder() / outcome.file.filename()).string());
+    EXPECT_TRUE(std::filesystem::exists(outcome.file));
+    EXPECT_EQ(told.icon, MessageIcon::Information);
+    EXPECT_EQ(told.buttons, MessageButtons::Ok);
+    EXPECT_EQ(told.caption, "Поверка");
+
+    shell.succeed = true;
+    prompts.shown.clear();
+    Write(ProtocolForm::Final);
+    EXPECT_TRUE(prompts.shown.empty()) << "an opened protocol speaks for itself";
 }
 
 TEST_F(WriteProtocolTest, AFolderThatCannotBeCreatedFailsAndOpensNothing) {

@@ -146,7 +146,7 @@ TEST_F(ClockPageTest, ApplyTakesThePcTimeWhenSynchronising) {
     EXPECT_THAT(ClockWrites(), ElementsAre(0x32B3, 0xBF3C));  // 15.12.2026 09:05:00
 }
 
-TEST_F(ClockPageTest, TheWindowPaintsWhileTheRecorderIsSteppedAndLeavingCancels) {
+TEST_F(ClockPageTest, TheWindowPaintsWhileTheRecorderIsSteppedAndTheWizardStaysOnThePage) {
     h.KeepRecorderBusyInWorkMode();
     h.prompts.answers = {Answer::Yes};
     page->ApplyButton()->click();
@@ -161,12 +161,24 @@ TEST_F(ClockPageTest, TheWindowPaintsWhileTheRecorderIsSteppedAndLeavingCancels)
     const auto before = h.BusyAnswersLeft();
     QTRY_VERIFY(h.BusyAnswersLeft() + 2 < before);  // the polling goes on between the paints
 
-    h.sheet->BackButton()->click();
-    EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+    EXPECT_FALSE(h.sheet->BackButton()->isEnabled());
+    EXPECT_FALSE(h.sheet->NextButton()->isEnabled());
+    h.sheet->Back();
+    h.sheet->Next();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
+    EXPECT_TRUE(page->Applying());
+
+    // Cancel stops the setting before it asks; staying, the operator may leave again.
+    h.prompts.answers = {Answer::No};
+    h.sheet->CancelButton()->click();
     EXPECT_FALSE(page->Applying());
     EXPECT_FALSE(h.prompts.waitCursor);
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre(kTextSetupModeWarning, "Закрыть программу?"));
     EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2));
     EXPECT_TRUE(ClockWrites().empty());
+    QTRY_VERIFY(h.sheet->BackButton()->isEnabled());
+    h.sheet->BackButton()->click();
+    EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
 }
 
 TEST_F(ClockPageTest, ClosingTheWizardEndsTheApplyBeforeItsOwnSwitch) {
@@ -175,8 +187,10 @@ TEST_F(ClockPageTest, ClosingTheWizardEndsTheApplyBeforeItsOwnSwitch) {
     page->ApplyButton()->click();
     ASSERT_TRUE(page->Applying());
 
+    h.WatchTheCloseQuestion();
     h.prompts.answers = {Answer::Yes};  // close
     h.sheet->CancelButton()->click();
+    EXPECT_EQ(h.exchangeAtCloseQuestion, std::optional(false));
     EXPECT_FALSE(page->Applying());
     EXPECT_FALSE(page->RefreshTimer().isActive());
     // The closing switch finds the recorder busy and, silently, lets the program end.

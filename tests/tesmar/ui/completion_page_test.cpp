@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <filesystem>
 
 #include <filesystem>
 #include <string>
@@ -62,6 +63,25 @@ TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
     EXPECT_TRUE(h.shell.opened.empty());
     EXPECT_FALSE(QDir(h.folder.path()).exists("Protocol"));
+}
+
+TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBeforeTheEnd) {
+    testing::SheetHarness h;
+    ASSERT_NE(OpenCompletion(h), nullptr);
+    h.shell.succeed = false;
+    bool wizardShownWhenTold = false;
+    h.prompts.onMessage = [&h, &wizardShownWhenTold](const std::string&) {
+        wizardShownWhenTold = h.sheet->isVisible();
+    };
+    h.sheet->FinishButton()->click();
+    ASSERT_EQ(h.shell.opened.size(), 1u);
+    const std::filesystem::path written = h.shell.opened[0];
+    EXPECT_EQ(written.parent_path(), QDir(h.folder.path()).filePath("Protocol").toStdString());
+    EXPECT_TRUE(std::filesystem::exists(written));
+    EXPECT_THAT(h.prompts.Texts(),
+                ElementsAre("Протокол поверки записан в файл\n" + written.string()));
+    EXPECT_TRUE(wizardShownWhenTold);
+    EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
 }
 
 class RetryingPrompts final : public OperatorPrompts {

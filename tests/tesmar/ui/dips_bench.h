@@ -26,10 +26,14 @@ inline void ReadyForDips(SheetHarness& h) {
 }
 
 // One dip (residual voltage word, duration word) in the recording's first log block, the end
-// of the log after it.
+// of the log after it. The block's last 16 words, which hold no events, are all ones: read as
+// events they would be dips and overvoltages out of every tolerance.
 inline void LogOneDip(RecorderModel& recorder, std::int32_t levelWord, std::int32_t durationWord) {
     recorder.blocks[{kBlockEventLogFirst, kEventLogOffset}] = durationWord;
     recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + 1}] = kEventDipBit | levelWord;
+    for (int word = 16; word < kEventLogBlockWords; ++word) {
+        recorder.blocks[{kBlockEventLogFirst, kEventLogOffset + word}] = 0xFFFF;
+    }
     recorder.failures[RecorderModel::kBlockRead] = {Through(), ExceptionReply(4)};
 }
 

@@ -8,7 +8,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
+#include "tesmar/core/close_query.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/recorder/recorder_registers.h"
@@ -72,6 +74,18 @@ struct SheetHarness {
     std::size_t BusyAnswersLeft() { return recorder.failures[RecorderModel::kRead].size(); }
 
     QString Title() const { return sheet->windowTitle(); }
+
+    // From now on notes, whenever "Закрыть программу?" is asked, whether a procedure of the
+    // current page still drove the recorder then.
+    void WatchTheCloseQuestion() {
+        prompts.onMessage = [this](const std::string& text) {
+            if (text == kCloseQuestion) {
+                const WizardPage* page = sheet->Page(sheet->CurrentIndex());
+                exchangeAtCloseQuestion = page && page->ExchangeRunning();
+            }
+        };
+    }
+    std::optional<bool> exchangeAtCloseQuestion;
 
     QTemporaryDir folder;
     VerificationRecord record;

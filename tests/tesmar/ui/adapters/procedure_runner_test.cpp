@@ -62,7 +62,11 @@ TEST(ProcedureRunnerTest, AProcedureEndingAtItsStartFinishesBeforeRunReturns) {
     procedure.steps = 0;
     ProcedureRunner runner(clock);
     QSignalSpy finished(&runner, &ProcedureRunner::finished);
+    bool runningWhenStarted = false;
+    QObject::connect(&runner, &ProcedureRunner::started,
+                     [&] { runningWhenStarted = runner.Running() && finished.isEmpty(); });
     runner.Run(procedure);
+    EXPECT_TRUE(runningWhenStarted) << "started() comes before any finish";
     EXPECT_EQ(finished.size(), 1);
     EXPECT_FALSE(runner.Running());
 }
