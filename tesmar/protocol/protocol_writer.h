@@ -37,7 +37,7 @@ std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
 // one of the same name whole, or is not touched at all when writing fails; the protocol is
 // Windows-1251.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
-                              const SignalStateSource& states, ProtocolForm form,
+                              const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);
 
 }  // namespace tesmar

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         FillSimulatedResults(record, CLibraryDraw);
     }
 
+    SignalStateTable signalStates;
     StepResults results;
     SettingsProfile profile;
     QtOperatorPrompts prompts;
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     ModbusClient server(clock, std::cerr);
     WizardContext context{
         record,
+        signalStates,
         results,
         prompts,
         profile,

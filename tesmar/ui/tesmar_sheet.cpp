@@ -23,12 +23,6 @@ namespace {
 
 constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";
 
-constexpr int kMeasurementPageOf[] = {kTrianglePage, kStarPage, kDipsPage};
-
-int IndexOf(SignalPage page) {
-    return kMeasurementPageOf[static_cast<int>(page)];
-}
-
 }  // namespace
 
 CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget* parent)
@@ -44,14 +38,6 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       closing_(new ProcedureRunner(context.clock, this)) {
     setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
-    context_.pageStates = this;
-    context_.resetSignalLists = [this] {
-        for (int index : kMeasurementPageOf) {
-            if (WizardPage* page = Page(index)) {
-                page->ResetSignalStates();
-            }
-        }
-    };
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -96,7 +82,6 @@ CTesmarSheet::~CTesmarSheet() {
         delete *it;
         *it = nullptr;
     }
-    context_.resetSignalLists = nullptr;
 }
 
 bool CTesmarSheet::Open() {
@@ -119,15 +104,6 @@ int CTesmarSheet::Run() {
 
 WizardPage* CTesmarSheet::Page(int index) const {
     return index >= 0 && index < kPageCount ? pages_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-bool CTesmarSheet::WindowExists(SignalPage page) const {
-    return Page(IndexOf(page)) != nullptr;
-}
-
-SignalState CTesmarSheet::ItemState(SignalPage page, int item) const {
-    const WizardPage* shown = Page(IndexOf(page));
-    return shown ? shown->ItemState(item) : SignalState::NotTested;
 }
 
 void CTesmarSheet::Back() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "tesmar/core/signal_state.h"
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/ui/wizard_context.h"
 
@@ -22,7 +21,7 @@ class WizardPage;
 // The verification wizard: the thirteen pages in wizard order over a stacked widget, with
 // Back, Next, Finish and Cancel. The navigation model decides every move; the sheet creates a
 // page on its first visit and runs the handlers of every page made active on the way.
-class CTesmarSheet : public QDialog, public SignalStateSource {
+class CTesmarSheet : public QDialog {
     Q_OBJECT
 
 public:
@@ -50,10 +49,6 @@ public:
     QPushButton* NextButton() const { return next_; }
     QPushButton* FinishButton() const { return finish_; }
     QPushButton* CancelButton() const { return cancel_; }
-
-    // How the record queries see the measurement pages.
-    bool WindowExists(SignalPage page) const override;
-    SignalState ItemState(SignalPage page, int item) const override;
 
 public slots:
     void Back();

@@ -53,7 +53,7 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
         for (int item = 0; item < std::min(plan.itemsPerPage, page->List()->count()); ++item) {
             const int signal = page->List()->SignalOf(item);
             if (!withError(signal, [&] { return s.Measure(*page, item); }) ||
-                (!s.record.simulator && page->ItemState(item) != plan.Expected(signal))) {
+                (!s.record.simulator && page->List()->State(item) != plan.Expected(signal))) {
                 return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");
             }
         }

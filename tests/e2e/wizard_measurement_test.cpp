@@ -60,7 +60,7 @@ TEST_F(WizardMeasurementTest, TwoPassingSignalsAndAFailingOneShowInTheResultsAnd
         const bool measured = signal == 0 || signal == 6 || signal == 7;
         EXPECT_EQ(s.record.deviation[1][signal].count, measured ? 1 : 0) << signal;
         const SignalPlace place = PlaceOfSignal(signal);
-        EXPECT_EQ(s.sheet->ItemState(place.page, place.item), !measured     ? SignalState::NotTested
+        EXPECT_EQ(s.signalStates.ItemState(place.page, place.item), !measured     ? SignalState::NotTested
                                                               : signal == 7 ? SignalState::Failed
                                                                             : SignalState::Passed)
             << signal;

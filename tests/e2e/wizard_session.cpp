@@ -36,6 +36,7 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
           return options;
       }()),
       context{record,
+              signalStates,
               results,
               prompts,
               profile,
@@ -102,9 +103,9 @@ SignalState WizardSession::CheckEvent(CPage10& page, int item) {
     Control("clock shift " + std::to_string(kLatestRecordingStart));
     page.ReadButton()->click();
     WaitFor([&] {
-        return page.Progress() == nullptr && page.ItemState(item) != SignalState::NotTested;
+        return page.Progress() == nullptr && page.List()->State(item) != SignalState::NotTested;
     });
-    return page.ItemState(item);
+    return page.List()->State(item);
 }
 
 bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -108,6 +108,7 @@ public:
     emu::testing::EmulatorProcess emulator;
     QTemporaryDir folder;
     VerificationRecord record;
+    SignalStateTable signalStates;
     StepResults results;
     ScriptedPrompts prompts;
     MemoryProfile profile;

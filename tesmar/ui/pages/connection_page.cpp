@@ -105,7 +105,7 @@ NextVerdict CPage6::OnWizardNext() {
     }
     // The sheet opens only with a server, so the page always has one to connect through.
     return ConnectRecorder(settings_, {*context_.server, context_.prompts, context_.record,
-                                       context_.resetSignalLists});
+                                       context_.signalStates});
 }
 
 void CPage6::CopyControls() {

@@ -69,6 +69,7 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     (new QVBoxLayout(this))->addWidget(frame);
 
     start_->setAutoDefault(false);
+    context_.signalStates.SetShown(kind.scheme.page);
     description_->LoadDescription(list_->CurrentSignal());
     connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);
@@ -88,12 +89,8 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
 
 MeasurementPage::~MeasurementPage() = default;
 
-void MeasurementPage::ResetSignalStates() {
-    list_->ResetStates();
-}
-
-SignalState MeasurementPage::ItemState(int item) const {
-    return list_->State(item);
+void MeasurementPage::OnSetActive() {
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
 }
 
 void MeasurementPage::Start() {
@@ -126,7 +123,9 @@ void MeasurementPage::StartRun() {
 }
 
 void MeasurementPage::Finished(bool succeeded) {
-    list_->SetState(runItem_, succeeded ? run_->Outcome() : SignalState::NotTested);
+    context_.signalStates.SetState(list_->SignalOf(runItem_),
+                                   succeeded ? run_->Outcome() : SignalState::NotTested);
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
     if (succeeded) {
         list_->setCurrentRow(ItemAfterRun(kind_.scheme.page, runItem_));
     }
@@ -136,7 +135,7 @@ void MeasurementPage::Finished(bool succeeded) {
     }
     if (succeeded) {
         // A missing interim file loses nothing: the record keeps every result for the final one.
-        WriteProtocol(context_.record, context_.results, *context_.pageStates,
+        WriteProtocol(context_.record, context_.results, context_.signalStates,
                       ProtocolForm::Interim, context_.protocol);
     }
 }
