@@ -84,19 +84,19 @@ CTesmarSheet::~CTesmarSheet() {
     }
 }
 
-bool CTesmarSheet::Open() {
+bool CTesmarSheet::Open(int firstPage) {
     if (!context_.server) {
         context_.prompts.Message(kServerMissingText, MessageIcon::None);
         return false;
     }
     AttachServer(*context_.server, context_.record.debug);
-    Carry(navigation_.Start());
+    Carry(navigation_.Start(firstPage));
     show();
     return true;
 }
 
-int CTesmarSheet::Run() {
-    if (!Open()) {
+int CTesmarSheet::Run(int firstPage) {
+    if (!Open(firstPage)) {
         return kServerMissing;
     }
     return exec();
@@ -108,11 +108,26 @@ WizardPage* CTesmarSheet::Page(int index) const {
 
 void CTesmarSheet::Back() {
     Carry(navigation_.Back());
+    KeepPageReached();
 }
 
 void CTesmarSheet::Next() {
     WizardPage* page = Page(navigation_.Current());
     Carry(navigation_.Next(page ? page->OnWizardNext() : NextVerdict::Pass));
+    // Also after a refusal: the entries checked, the connection made or not, are kept.
+    KeepPageReached();
+}
+
+void CTesmarSheet::KeepPageReached() {
+    if (context_.progress) {
+        context_.progress->PageReached(navigation_.Current());
+    }
+}
+
+void CTesmarSheet::EndProgress() {
+    if (context_.progress) {
+        context_.progress->End();
+    }
 }
 
 void CTesmarSheet::Finish() {
@@ -120,6 +135,7 @@ void CTesmarSheet::Finish() {
         return;
     }
     Page(kCompletionPage)->OnWizardFinish();
+    EndProgress();
     accept();
 }
 
@@ -132,9 +148,11 @@ void CTesmarSheet::reject() {
         case CloseAnswer::Stay:
             return;
         case CloseAnswer::Close:
+            EndProgress();
             QDialog::reject();
             return;
         case CloseAnswer::CloseAfterSetupMode:
+            EndProgress();
             LeaveRecorderInSetupModeThenClose();
             return;
     }

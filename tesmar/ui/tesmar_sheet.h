@@ -35,11 +35,12 @@ public:
                           QWidget* parent = nullptr);
     ~CTesmarSheet() override;
 
-    // Attaches the server link and shows the wizard on the intro page; without a server the
-    // operator is told why and the program ends. Modal: returns when the wizard closes.
-    int Run();
-    // Attaches the server link and shows the intro page without waiting; false: no server.
-    bool Open();
+    // Attaches the server link and shows the wizard on the intro page (or `firstPage`); without a
+    // server the operator is told why and the program ends. Modal: returns when the wizard closes.
+    int Run(int firstPage = kIntroPage);
+    // Attaches the server link and shows the intro page (or `firstPage`, for a verification
+    // carried on) without waiting; false: no server.
+    bool Open(int firstPage = kIntroPage);
 
     int CurrentIndex() const { return navigation_.Current(); }
     // The page of a wizard index, or nullptr before its first visit.
@@ -60,6 +61,9 @@ public slots:
 
 private:
     void LeaveRecorderInSetupModeThenClose();
+    // The verification in progress as kept on disk: the page reached, or its end.
+    void KeepPageReached();
+    void EndProgress();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);

@@ -8,6 +8,7 @@
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/verification_in_progress.h"
 
 namespace tesmar {
 
@@ -23,6 +24,15 @@ struct WizardContext {
     // The server link to the recorder; none when the program has no server to talk through.
     ModbusServer* server;
     ProtocolEnvironment protocol;
+    // Keeps the verification on disk as it goes on; none in simulator mode.
+    ProgressKeeper* progress = nullptr;
+
+    // A page changed the record, the test states or the entries.
+    void KeepProgress() const {
+        if (progress) {
+            progress->Save();
+        }
+    }
 };
 
 }  // namespace tesmar

@@ -29,7 +29,8 @@ bool Answered(const std::string& answer) {
 }  // namespace
 
 WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
-                             const std::vector<std::string>& arguments)
+                             const std::vector<std::string>& arguments,
+                             const std::optional<KeptVerification>& kept)
     : emulator([&] {
           std::vector<std::string> options{"--address", "1", "--framing", "ascii"};
           options.insert(options.end(), emulatorOptions.begin(), emulatorOptions.end());
@@ -42,7 +43,8 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
               profile,
               clock,
               &server,
-              ProtocolEnvironment{folder.path().toStdString(), clock, prompts, shell}} {
+              ProtocolEnvironment{kept ? kept->protocolBase : folder.path().toStdString(), clock,
+                                  prompts, shell}} {
     // The connection page offers the emulator's line and starts on it.
     qputenv(kExtraPortsVariable, QByteArray::fromStdString(emulator.Line()));
     profile.values = {{"BitRate", "115200"}, {"ComPort", emulator.Line()}, {"ModbusAddress", "1"}};
@@ -52,8 +54,16 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
         std::srand(1);
         FillSimulatedResults(record, CLibraryDraw);
     }
+    int firstPage = kIntroPage;
+    if (kept) {
+        progressFile.emplace(kept->dataFolder, prompts, clock);
+        LocalTime started = clock.Now();
+        firstPage = ResumeOrStartAfresh(*progressFile, record, signalStates, results, started);
+        progress.emplace(*progressFile, record, signalStates, results, started);
+        context.progress = &*progress;
+    }
     sheet = std::make_unique<CTesmarSheet>(context);
-    sheet->Open();
+    sheet->Open(firstPage);
 }
 
 WizardSession::~WizardSession() {
@@ -65,8 +75,11 @@ bool WizardSession::Connect(VerificationKind kind) {
     if (!emulator.Started()) {
         return false;
     }
-    // The intro page lists the kinds in their order: primary, periodic.
-    Current<CIntroPage>()->KindList()->setCurrentIndex(static_cast<int>(kind));
+    // The intro page lists the kinds in their order: primary, periodic. A verification carried
+    // on has its kind already.
+    if (auto* intro = Current<CIntroPage>()) {
+        intro->KindList()->setCurrentIndex(static_cast<int>(kind));
+    }
     StepTo(kClockPage);
     return sheet->CurrentIndex() == kClockPage && record.serialNumber > 0;
 }

@@ -166,6 +166,7 @@ void CPage10::ReadFinished(bool succeeded) {
     if (!succeeded) {
         return;
     }
+    context_.KeepProgress();
     if (item < kLastItem) {
         list_->setCurrentRow(item + 1);
     }

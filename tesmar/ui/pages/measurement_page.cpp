@@ -126,7 +126,9 @@ void MeasurementPage::Finished(bool succeeded) {
     context_.signalStates.SetState(list_->SignalOf(runItem_),
                                    succeeded ? run_->Outcome() : SignalState::NotTested);
     list_->ShowStates(context_.signalStates, context_.record.serialNumber);
+    // A cancelled run keeps nothing of itself: the file keeps what was there before it.
     if (succeeded) {
+        context_.KeepProgress();
         list_->setCurrentRow(ItemAfterRun(kind_.scheme.page, runItem_));
     }
     // The operator's Cancel has closed the dialog already.
