@@ -124,8 +124,8 @@ std::optional<VerificationInProgress> ProgressFile::OfferToResume() {
     }
     try {
         VerificationInProgress saved = ParseProgressFile(text);
-        if (prompts_.Message(ResumeQuestion(saved), MessageIcon::Question,
-                             MessageButtons::YesNo) == Answer::Yes) {
+        if (prompts_.Message(ResumeQuestion(saved), MessageIcon::Question, MessageButtons::YesNo) ==
+            Answer::Yes) {
             return saved;
         }
         MoveAside("");

@@ -58,22 +58,18 @@ int main(int argc, char** argv) {
     // The trace of the debug flag goes to standard error.
     ModbusClient server(clock, std::cerr);
     WizardContext context{
-        record,
-        signalStates,
-        results,
-        prompts,
-        profile,
-        clock,
-        &server,
-        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
+        record,  signalStates,
+        results, prompts,
+        profile, clock,
+        &server, ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
 
     // The verification in progress is kept on disk, so that a crash loses nothing entered; the
     // simulator's results are made up, so nothing of them is kept.
     ProgressFile progressFile(SettingsProfile::DataFolder(), prompts, clock);
     LocalTime started = clock.Now();
     const int firstPage = record.simulator ? int{kIntroPage}
-                                           : ResumeOrStartAfresh(progressFile, record,
-                                                                 signalStates, results, started);
+                                           : ResumeOrStartAfresh(progressFile, record, signalStates,
+                                                                 results, started);
     ProgressKeeper progress(progressFile, record, signalStates, results, started);
     if (!record.simulator) {
         context.progress = &progress;

@@ -93,9 +93,10 @@ TEST(WizardCrashTest, AVerificationKilledTwentyTimesEndsAsOneNeverInterrupted) {
 
     const Bench crashed = BenchIn(folder.path() / "crashed");
     std::mt19937 random(kSeed);
-    // A start takes some tenths of a second before the wizard works; a kill within the next few
-    // seconds lands in a page change, a measurement run, a dialog or a save.
-    std::uniform_int_distribution<int> killAfterMs(300, 3500);
+    // A start takes some tenths of a second before the wizard works again; a kill within the next
+    // second lands in a page change, a measurement run, a dialog or a save, and twenty of them
+    // still leave the verification unfinished.
+    std::uniform_int_distribution<int> killAfterMs(200, 1200);
     int finishedEarly = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t pid = StartWizard(crashed);
@@ -128,10 +129,10 @@ TEST(WizardCrashTest, AVerificationKilledTwentyTimesEndsAsOneNeverInterrupted) {
     // The protocol issued again from its record is the very same.
     const fs::path again = folder.path() / "again";
     fs::create_directories(again);
-    const ProgramRun run = RunProgram(
-        TESMAR_PROTOCOL_TOOL,
-        "'" + RecordFileBeside(protocol).string() + "' --dir '" + again.string() + "'",
-        folder.path());
+    const ProgramRun run =
+        RunProgram(TESMAR_PROTOCOL_TOOL,
+                   "'" + RecordFileBeside(protocol).string() + "' --dir '" + again.string() + "'",
+                   folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(ReadBytes(again / "Protocol" / protocol.filename()) == ReadBytes(protocol))
         << "the re-issued protocol differs from the wizard's";

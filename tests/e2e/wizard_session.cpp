@@ -43,8 +43,9 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
               profile,
               clock,
               &server,
-              ProtocolEnvironment{kept ? kept->protocolBase : folder.path().toStdString(), clock,
-                                  prompts, shell}} {
+              ProtocolEnvironment{
+                  kept ? kept->protocolBase : std::filesystem::path(folder.path().toStdString()),
+                  clock, prompts, shell}} {
     // The connection page offers the emulator's line and starts on it.
     qputenv(kExtraPortsVariable, QByteArray::fromStdString(emulator.Line()));
     profile.values = {{"BitRate", "115200"}, {"ComPort", emulator.Line()}, {"ModbusAddress", "1"}};

@@ -44,9 +44,9 @@ TEST(SignalListTest, ShowsThePagesStatesAndStartsAtTheFirstItemForAnotherRecorde
     SignalList list(SignalPage::Star);
     list.show();
     SignalStateTable states;
-    states.SetState(9, SignalState::Passed);    // star item 3
-    states.SetState(17, SignalState::Failed);   // star item 11
-    states.SetState(18, SignalState::Passed);   // a dips signal: not on this page
+    states.SetState(9, SignalState::Passed);   // star item 3
+    states.SetState(17, SignalState::Failed);  // star item 11
+    states.SetState(18, SignalState::Passed);  // a dips signal: not on this page
     list.ShowStates(states, 100);
     list.setCurrentRow(11);
     EXPECT_EQ(list.State(3), SignalState::Passed);
