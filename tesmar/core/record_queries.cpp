@@ -31,16 +31,16 @@ SignalRange RangeOf(SignalGroup group) {
 }
 }  // namespace
 
-RecordQueries::RecordQueries(const VerificationRecord& record, const SignalStateSource& pages)
-    : record_(record), pages_(pages) {}
+RecordQueries::RecordQueries(const VerificationRecord& record, const SignalStateTable& states)
+    : record_(record), states_(states) {}
 
 bool RecordQueries::SignalTested(int signal) const {
     if (signal < 0 || signal >= kSignalCount) {
         return false;
     }
     const SignalPlace place = PlaceOfSignal(signal);
-    return pages_.WindowExists(place.page) &&
-           pages_.ItemState(place.page, place.item) != SignalState::NotTested;
+    return states_.PageShown(place.page) &&
+           states_.ItemState(place.page, place.item) != SignalState::NotTested;
 }
 
 bool RecordQueries::GroupTested(SignalGroup group) const {

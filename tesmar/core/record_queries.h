@@ -14,14 +14,14 @@ enum class SignalGroup {
     Overvoltages = 4,           // 23..25
 };
 
-// What has been measured and whether it passed, from the record and the pages' item states.
+// What has been measured and whether it passed, from the record and the signal test states.
 // A group passes when none of its tested signals fails; untested signals are skipped, so a
 // group with nothing tested passes. A tested signal without a sample fails.
 class RecordQueries {
 public:
-    RecordQueries(const VerificationRecord& record, const SignalStateSource& pages);
+    RecordQueries(const VerificationRecord& record, const SignalStateTable& states);
 
-    // Shown page and item state other than "not tested"; any index outside 0..25 is untested.
+    // Page shown and state other than "not tested"; any index outside 0..25 is untested.
     bool SignalTested(int signal) const;
     bool GroupTested(SignalGroup group) const;
 
@@ -34,7 +34,7 @@ public:
 
 private:
     const VerificationRecord& record_;
-    const SignalStateSource& pages_;
+    const SignalStateTable& states_;
 };
 
 }  // namespace tesmar

@@ -12,7 +12,11 @@ void SignalStateTable::SetState(int signal, SignalState state) {
     }
 }
 
-bool SignalStateTable::WindowExists(SignalPage page) const {
+void SignalStateTable::ResetStates() {
+    states_.fill(SignalState::NotTested);
+}
+
+bool SignalStateTable::PageShown(SignalPage page) const {
     return shown_[static_cast<int>(page)];
 }
 

@@ -9,24 +9,21 @@ namespace tesmar {
 // The state image of a signal's list item on its measurement page.
 enum class SignalState { NotTested = 1, Passed = 2, Failed = 3 };
 
-// How the record queries see the three measurement pages.
-class SignalStateSource {
-public:
-    virtual ~SignalStateSource() = default;
-    // False until the page has been shown once; its items then count as not tested.
-    virtual bool WindowExists(SignalPage page) const = 0;
-    virtual SignalState ItemState(SignalPage page, int item) const = 0;
-};
-
-// The item states held in memory, indexed by signal: for tests and for tools without pages.
-class SignalStateTable final : public SignalStateSource {
+// The test state of every signal and which measurement pages have been shown, as the record
+// queries and the record file read them. The pages' signal lists only show it.
+class SignalStateTable {
 public:
     void SetShown(SignalPage page, bool shown = true);
     // Out-of-range signals are ignored.
     void SetState(int signal, SignalState state);
+    // Another recorder: every signal not tested again; the pages stay shown.
+    void ResetStates();
 
-    bool WindowExists(SignalPage page) const override;
-    SignalState ItemState(SignalPage page, int item) const override;
+    // False until the page has been shown once; its items then count as not tested.
+    bool PageShown(SignalPage page) const;
+    SignalState ItemState(SignalPage page, int item) const;
+
+    friend bool operator==(const SignalStateTable&, const SignalStateTable&) = default;
 
 private:
     std::array<bool, 3> shown_{};

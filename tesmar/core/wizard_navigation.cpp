@@ -13,8 +13,8 @@ bool WizardNavigation::Visited(int page) const {
     return page >= 0 && page < kPageCount && visited_[static_cast<std::size_t>(page)];
 }
 
-std::vector<int> WizardNavigation::Start() {
-    return Land({kIntroPage});
+std::vector<int> WizardNavigation::Start(int page) {
+    return Land({page >= kIntroPage && page < kPageCount ? page : kIntroPage});
 }
 
 std::vector<int> WizardNavigation::Next(NextVerdict verdict) {

@@ -48,8 +48,8 @@ public:
     int Current() const { return current_; }
     bool Visited(int page) const;
 
-    // Opens the wizard on the intro page.
-    std::vector<int> Start();
+    // Opens the wizard on the intro page, or on `page` when a verification is carried on.
+    std::vector<int> Start(int page = kIntroPage);
     // The current page's Next handler answered `verdict`; empty path: the operator stays.
     std::vector<int> Next(NextVerdict verdict);
     std::vector<int> Back();

@@ -14,7 +14,7 @@ namespace tesmar {
 struct ProtocolSources {
     const VerificationRecord& record;
     const StepResults& steps;
-    const SignalStateSource& states;
+    const SignalStateTable& states;
 };
 
 enum class ProtocolForm {

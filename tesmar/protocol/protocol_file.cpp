@@ -25,6 +25,17 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The rename itself reaches the disk only with the folder's entry; without it a power cut can
+// bring back the old file. The new content is in place either way, so this is not a failure.
+void SyncFolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path ProtocolFolder(const std::filesystem::path& base) {
@@ -50,6 +61,7 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view byt
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && std::rename(partial.c_str(), file.c_str()) == 0) {
+        SyncFolderOf(file);
         return true;
     }
     ::unlink(partial.c_str());

@@ -18,8 +18,9 @@ std::string InterimProtocolFileName();
 std::string FinalProtocolFileName(int serialNumber, const LocalTime& time);
 
 // Writes the bytes as the whole new content of the file. They go to a temporary file in the same
-// folder first and replace the file only once complete, so a failed write never leaves a cut-off
-// protocol behind. False when the file could not be written; the old file is then untouched.
+// folder first, are flushed to disk and replace the file only once complete (the folder flushed
+// too), so a failed write or a crash never leaves a cut-off file behind. False when the file could
+// not be written; the old file is then untouched.
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace tesmar

@@ -44,7 +44,7 @@ std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol) {
 }
 
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
-                              const SignalStateSource& states, ProtocolForm form,
+                              const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment) {
     const bool final = form == ProtocolForm::Final;
     if (final && record.serialNumber == -1) {

@@ -54,7 +54,7 @@ std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol);
 // or is not touched at all when writing fails; the protocol is Windows-1251. A PDF that cannot be
 // written leaves the record and the HTML protocol written, and the protocol is still opened.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
-                              const SignalStateSource& states, ProtocolForm form,
+                              const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);
 
 }  // namespace tesmar

@@ -394,7 +394,7 @@ ordered SignalEntry(const VerificationRecord& record, int signal, SignalState st
 }  // namespace
 
 std::string RecordFileText(const VerificationRecord& record, const StepResults& steps,
-                           const SignalStateSource& states, const LocalTime& localTime) {
+                           const SignalStateTable& states, const LocalTime& localTime) {
     ordered instruments = ordered::array();
     for (const InstrumentRow& row : steps.instruments) {
         instruments.push_back({row.name, row.lastCheck, row.interval});
@@ -404,7 +404,7 @@ std::string RecordFileText(const VerificationRecord& record, const StepResults& 
     const std::pair<const char*, SignalPage> kPages[] = {
         {"triangle", SignalPage::Triangle}, {"star", SignalPage::Star}, {"dips", SignalPage::Dips}};
     for (const auto& [key, page] : kPages) {
-        const bool exists = states.WindowExists(page);
+        const bool exists = states.PageShown(page);
         shown[key] = exists;
         for (int item = 0; item < ItemCountOn(page); ++item) {
             const SignalState state =

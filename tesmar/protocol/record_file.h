@@ -39,6 +39,6 @@ RecordFile LoadRecordFile(const std::filesystem::path& file);
 // deciding sample, so it is written as that sample once per sample taken, which reads back into
 // the same count and sample and so into the same protocol.
 std::string RecordFileText(const VerificationRecord& record, const StepResults& steps,
-                           const SignalStateSource& states, const LocalTime& localTime);
+                           const SignalStateTable& states, const LocalTime& localTime);
 
 }  // namespace tesmar

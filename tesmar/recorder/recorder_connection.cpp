@@ -19,7 +19,7 @@ NextVerdict Refuse(OperatorPrompts& prompts, const std::string& text) {
 }  // namespace
 
 NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget target) {
-    auto& [server, prompts, record, recorderChanged] = target;
+    auto& [server, prompts, record, signalStates] = target;
     if (record.simulator) {
         return NextVerdict::Pass;
     }
@@ -43,9 +43,7 @@ NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget
 
     // Another recorder: results of two recorders must never mix.
     record.Reset();
-    if (recorderChanged) {
-        recorderChanged();
-    }
+    signalStates.ResetStates();
     RegisterArray serial(kSerialNumberWords);
     if (!server.ReadRegisters(record.modbusAddress, kRegSerialNumber, kSerialNumberWords, serial)) {
         return Refuse(prompts, server.LastErrorText());

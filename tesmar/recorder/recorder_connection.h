@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include "tesmar/core/operator_prompts.h"
+#include "tesmar/core/signal_state.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/link/modbus_server.h"
@@ -14,13 +13,13 @@ inline constexpr const char* kTextPortBusy =
     "Не открыть СОМ порт. Возможно он занят другим приложением.";
 inline constexpr const char* kTextUnknownDevice = "Неизвестный тип устройства!";
 
-// What connecting works on. `recorderChanged` runs after the record has been reset for another
-// recorder: the measurement pages shown so far set their lists back to not tested.
+// What connecting works on. For another recorder the record is reset and every signal is set
+// back to not tested.
 struct ConnectionTarget {
     ModbusServer& server;
     OperatorPrompts& prompts;
     VerificationRecord& record;
-    std::function<void()> recorderChanged;
+    SignalStateTable& signalStates;
 };
 
 // Opens the line with the settings, makes sure a ВМ7.14 answers at the address and takes its

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         FillSimulatedResults(record, CLibraryDraw);
     }
 
+    SignalStateTable signalStates;
     StepResults results;
     SettingsProfile profile;
     QtOperatorPrompts prompts;
@@ -58,17 +59,26 @@ int main(int argc, char** argv) {
     // The trace of the debug flag goes to standard error.
     ModbusClient server(clock, std::cerr);
     WizardContext context{
-        record,
-        results,
-        prompts,
-        profile,
-        clock,
-        &server,
-        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
+        record,  signalStates,
+        results, prompts,
+        profile, clock,
+        &server, ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
+
+    // The verification in progress is kept on disk, so that a crash loses nothing entered; the
+    // simulator's results are made up, so nothing of them is kept.
+    ProgressFile progressFile(SettingsProfile::DataFolder(), prompts, clock);
+    LocalTime started = clock.Now();
+    const int firstPage = record.simulator ? int{kIntroPage}
+                                           : ResumeOrStartAfresh(progressFile, record, signalStates,
+                                                                 results, started);
+    ProgressKeeper progress(progressFile, record, signalStates, results, started);
+    if (!record.simulator) {
+        context.progress = &progress;
+    }
 
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);
     prompts.SetOwner(&sheet);
-    sheet.Run();
+    sheet.Run(firstPage);
     return 0;
 }

@@ -29,12 +29,6 @@ namespace {
 
 constexpr const char* kServerMissingText = "Модуль протокола Modbus не установлен";
 
-constexpr int kMeasurementPageOf[] = {kTrianglePage, kStarPage, kDipsPage};
-
-int IndexOf(SignalPage page) {
-    return kMeasurementPageOf[static_cast<int>(page)];
-}
-
 // Where the operator types a value or picks one.
 bool IsInputField(const QWidget* widget) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
@@ -80,14 +74,6 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
       closing_(new ProcedureRunner(context.clock, this)) {
     setWindowIcon(QIcon(QString::fromUtf8(artwork::kIcon)));
     setSizeGripEnabled(false);
-    context_.pageStates = this;
-    context_.resetSignalLists = [this] {
-        for (int index : kMeasurementPageOf) {
-            if (WizardPage* page = Page(index)) {
-                page->ResetSignalStates();
-            }
-        }
-    };
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -135,22 +121,21 @@ CTesmarSheet::~CTesmarSheet() {
         delete *it;
         *it = nullptr;
     }
-    context_.resetSignalLists = nullptr;
 }
 
-bool CTesmarSheet::Open() {
+bool CTesmarSheet::Open(int firstPage) {
     if (!context_.server) {
         context_.prompts.Message(kServerMissingText, MessageIcon::None);
         return false;
     }
     AttachServer(*context_.server, context_.record.debug);
-    Carry(navigation_.Start());
+    Carry(navigation_.Start(firstPage));
     show();
     return true;
 }
 
-int CTesmarSheet::Run() {
-    if (!Open()) {
+int CTesmarSheet::Run(int firstPage) {
+    if (!Open(firstPage)) {
         return kServerMissing;
     }
     return exec();
@@ -160,18 +145,10 @@ WizardPage* CTesmarSheet::Page(int index) const {
     return index >= 0 && index < kPageCount ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-bool CTesmarSheet::WindowExists(SignalPage page) const {
-    return Page(IndexOf(page)) != nullptr;
-}
-
-SignalState CTesmarSheet::ItemState(SignalPage page, int item) const {
-    const WizardPage* shown = Page(IndexOf(page));
-    return shown ? shown->ItemState(item) : SignalState::NotTested;
-}
-
 void CTesmarSheet::Back() {
     if (MayLeave()) {
         Carry(navigation_.Back());
+        KeepPageReached();
     }
 }
 
@@ -181,6 +158,20 @@ void CTesmarSheet::Next() {
     }
     WizardPage* page = Page(navigation_.Current());
     Carry(navigation_.Next(page ? page->OnWizardNext() : NextVerdict::Pass));
+    // Also after a refusal: the entries checked, the connection made or not, are kept.
+    KeepPageReached();
+}
+
+void CTesmarSheet::KeepPageReached() {
+    if (context_.progress) {
+        context_.progress->PageReached(navigation_.Current());
+    }
+}
+
+void CTesmarSheet::EndProgress() {
+    if (context_.progress) {
+        context_.progress->End();
+    }
 }
 
 void CTesmarSheet::Finish() {
@@ -188,6 +179,7 @@ void CTesmarSheet::Finish() {
         return;
     }
     Page(kCompletionPage)->OnWizardFinish();
+    EndProgress();
     accept();
 }
 
@@ -212,9 +204,11 @@ void CTesmarSheet::reject() {
         case CloseAnswer::Stay:
             return;
         case CloseAnswer::Close:
+            EndProgress();
             QDialog::reject();
             return;
         case CloseAnswer::CloseAfterSetupMode:
+            EndProgress();
             LeaveRecorderInSetupModeThenClose();
             return;
     }

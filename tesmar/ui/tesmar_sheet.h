@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "tesmar/core/signal_state.h"
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/ui/wizard_context.h"
 
@@ -22,7 +21,7 @@ class WizardPage;
 // The verification wizard: the thirteen pages in wizard order over a stacked widget, with
 // Back, Next, Finish and Cancel. The navigation model decides every move; the sheet creates a
 // page on its first visit and runs the handlers of every page made active on the way.
-class CTesmarSheet : public QDialog, public SignalStateSource {
+class CTesmarSheet : public QDialog {
     Q_OBJECT
 
 public:
@@ -36,11 +35,12 @@ public:
                           QWidget* parent = nullptr);
     ~CTesmarSheet() override;
 
-    // Attaches the server link and shows the wizard on the intro page; without a server the
-    // operator is told why and the program ends. Modal: returns when the wizard closes.
-    int Run();
-    // Attaches the server link and shows the intro page without waiting; false: no server.
-    bool Open();
+    // Attaches the server link and shows the wizard on the intro page (or `firstPage`); without a
+    // server the operator is told why and the program ends. Modal: returns when the wizard closes.
+    int Run(int firstPage = kIntroPage);
+    // Attaches the server link and shows the intro page (or `firstPage`, for a verification
+    // carried on) without waiting; false: no server.
+    bool Open(int firstPage = kIntroPage);
 
     int CurrentIndex() const { return navigation_.Current(); }
     // The page of a wizard index, or nullptr before its first visit.
@@ -50,10 +50,6 @@ public:
     QPushButton* NextButton() const { return next_; }
     QPushButton* FinishButton() const { return finish_; }
     QPushButton* CancelButton() const { return cancel_; }
-
-    // How the record queries see the measurement pages.
-    bool WindowExists(SignalPage page) const override;
-    SignalState ItemState(SignalPage page, int item) const override;
 
 public slots:
     void Back();
@@ -71,6 +67,9 @@ private:
     // Goes on with a close that waited for the page's procedure, once it has ended.
     void CloseAfterExchange();
     void LeaveRecorderInSetupModeThenClose();
+    // The verification in progress as kept on disk: the page reached, or its end.
+    void KeepPageReached();
+    void EndProgress();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);

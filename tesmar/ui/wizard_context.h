@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/profile.h"
@@ -10,6 +8,7 @@
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/verification_in_progress.h"
 
 namespace tesmar {
 
@@ -17,6 +16,7 @@ namespace tesmar {
 // start-up owns each part; the sheet and pages only refer to them.
 struct WizardContext {
     VerificationRecord& record;
+    SignalStateTable& signalStates;
     StepResults& results;
     OperatorPrompts& prompts;
     Profile& profile;
@@ -24,11 +24,15 @@ struct WizardContext {
     // The server link to the recorder; none when the program has no server to talk through.
     ModbusServer* server;
     ProtocolEnvironment protocol;
-    // The measurement pages' item states as the protocol sees them; the sheet provides them.
-    const SignalStateSource* pageStates = nullptr;
-    // Sets the signal lists of the measurement pages shown so far back to not tested, once
-    // another recorder has been connected; the sheet provides it.
-    std::function<void()> resetSignalLists = {};
+    // Keeps the verification on disk as it goes on; none in simulator mode.
+    ProgressKeeper* progress = nullptr;
+
+    // A page changed the record, the test states or the entries.
+    void KeepProgress() const {
+        if (progress) {
+            progress->Save();
+        }
+    }
 };
 
 }  // namespace tesmar

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <vector>
 
-#include "tesmar/core/signal_state.h"
 #include "tesmar/core/wizard_navigation.h"
 
 namespace tesmar {
@@ -26,12 +25,6 @@ public:
     virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
     // Finish was pressed on the last page; the wizard closes afterwards.
     virtual void OnWizardFinish() {}
-    // Another recorder was connected: a measurement page shows every signal as not tested again
-    // and makes its first item the focused and selected one.
-    virtual void ResetSignalStates() {}
-    // The state image of a measurement page's list item; other pages have no items.
-    virtual SignalState ItemState(int /*item*/) const { return SignalState::NotTested; }
-
     // A procedure of the page drives the recorder: the wizard stays on the page meanwhile, and
     // nothing else may talk to the recorder.
     bool ExchangeRunning() const;

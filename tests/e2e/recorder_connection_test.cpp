@@ -29,7 +29,7 @@ protected:
 
     tesmar::NextVerdict Connect() {
         return tesmar::ConnectRecorder({"115200", emulator->Line(), "7"},
-                                       {client, prompts, record, {}});
+                                       {client, prompts, record, signalStates});
     }
 
     tesmar::SystemClock clock;
@@ -37,6 +37,7 @@ protected:
     tesmar::ModbusClient client{clock, trace};
     tesmar::testing::ScriptedPrompts prompts;
     tesmar::VerificationRecord record;
+    tesmar::SignalStateTable signalStates;
     std::unique_ptr<EmulatorProcess> emulator;
 };
 

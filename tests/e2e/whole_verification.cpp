@@ -16,6 +16,12 @@ std::string Failure(const WizardSession& s, const std::string& what) {
     return text;
 }
 
+// A verification carried on after a crash has its signals measured before.
+bool MeasuredBefore(const WizardSession& s, int signal) {
+    const SignalPlace place = PlaceOfSignal(signal);
+    return s.signalStates.ItemState(place.page, place.item) != SignalState::NotTested;
+}
+
 }  // namespace
 
 bool WholeVerification::Measures(int signal) const {
@@ -52,8 +58,11 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
         }
         for (int item = 0; item < std::min(plan.itemsPerPage, page->List()->count()); ++item) {
             const int signal = page->List()->SignalOf(item);
+            if (MeasuredBefore(s, signal)) {
+                continue;
+            }
             if (!withError(signal, [&] { return s.Measure(*page, item); }) ||
-                (!s.record.simulator && page->ItemState(item) != plan.Expected(signal))) {
+                (!s.record.simulator && page->List()->State(item) != plan.Expected(signal))) {
                 return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");
             }
         }
@@ -66,6 +75,9 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
     const int dipItems = s.record.simulator ? 0 : dips->List()->count();
     for (int item = 0; item < std::min(plan.itemsPerPage, dipItems); ++item) {
         const int signal = dips->List()->SignalOf(item);
+        if (MeasuredBefore(s, signal)) {
+            continue;
+        }
         if (!withError(signal,
                        [&] { return s.CheckEvent(*dips, item) == plan.Expected(signal); })) {
             return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");

@@ -28,7 +28,8 @@ struct WholeVerification {
     SignalState Expected(int signal) const;
 };
 
-// Runs the plan on a session still on its intro page, up to and including Finish. Empty when
+// Runs the plan on a session still on its intro page, or on a verification carried on (its
+// signals measured before are left as they are), up to and including Finish. Empty when
 // every step went as planned, otherwise what went wrong.
 std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan);
 

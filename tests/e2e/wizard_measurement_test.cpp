@@ -30,9 +30,9 @@ protected:
         ASSERT_EQ(answer.rfind("ok", 0), 0u) << command << ": " << answer;
     }
 
-    // The interim protocol as the record and the page states make it now.
+    // The interim protocol as the record and the signal test states make it now.
     std::string ExpectedInterimProtocol() const {
-        return HtmlToWindows1251(ProtocolDocument({s.record, s.results, *s.sheet},
+        return HtmlToWindows1251(ProtocolDocument({s.record, s.results, s.signalStates},
                                                   ProtocolForm::Interim, s.clock.Now()));
     }
 
@@ -60,9 +60,10 @@ TEST_F(WizardMeasurementTest, TwoPassingSignalsAndAFailingOneShowInTheResultsAnd
         const bool measured = signal == 0 || signal == 6 || signal == 7;
         EXPECT_EQ(s.record.deviation[1][signal].count, measured ? 1 : 0) << signal;
         const SignalPlace place = PlaceOfSignal(signal);
-        EXPECT_EQ(s.sheet->ItemState(place.page, place.item), !measured     ? SignalState::NotTested
-                                                              : signal == 7 ? SignalState::Failed
-                                                                            : SignalState::Passed)
+        EXPECT_EQ(s.signalStates.ItemState(place.page, place.item),
+                  !measured     ? SignalState::NotTested
+                  : signal == 7 ? SignalState::Failed
+                                : SignalState::Passed)
             << signal;
     }
 

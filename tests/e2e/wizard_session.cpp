@@ -30,20 +30,23 @@ bool Answered(const std::string& answer) {
 }  // namespace
 
 WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
-                             const std::vector<std::string>& arguments)
+                             const std::vector<std::string>& arguments,
+                             const std::optional<KeptVerification>& kept)
     : emulator([&] {
           std::vector<std::string> options{"--address", "1", "--framing", "ascii"};
           options.insert(options.end(), emulatorOptions.begin(), emulatorOptions.end());
           return options;
       }()),
-      context{
-          record,
-          results,
-          prompts,
-          profile,
-          clock,
-          &server,
-          ProtocolEnvironment{folder.path().toStdString(), clock, prompts, shell, ProtocolPdf}} {
+      context{record,
+              signalStates,
+              results,
+              prompts,
+              profile,
+              clock,
+              &server,
+              ProtocolEnvironment{
+                  kept ? kept->protocolBase : std::filesystem::path(folder.path().toStdString()),
+                  clock, prompts, shell, ProtocolPdf}} {
     // The connection page offers the emulator's line and starts on it.
     qputenv(kExtraPortsVariable, QByteArray::fromStdString(emulator.Line()));
     profile.values = {{"BitRate", "115200"}, {"ComPort", emulator.Line()}, {"ModbusAddress", "1"}};
@@ -53,8 +56,16 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
         std::srand(1);
         FillSimulatedResults(record, CLibraryDraw);
     }
+    int firstPage = kIntroPage;
+    if (kept) {
+        progressFile.emplace(kept->dataFolder, prompts, clock);
+        LocalTime started = clock.Now();
+        firstPage = ResumeOrStartAfresh(*progressFile, record, signalStates, results, started);
+        progress.emplace(*progressFile, record, signalStates, results, started);
+        context.progress = &*progress;
+    }
     sheet = std::make_unique<CTesmarSheet>(context);
-    sheet->Open();
+    sheet->Open(firstPage);
 }
 
 WizardSession::~WizardSession() {
@@ -66,8 +77,11 @@ bool WizardSession::Connect(VerificationKind kind) {
     if (!emulator.Started()) {
         return false;
     }
-    // The intro page lists the kinds in their order: primary, periodic.
-    Current<CIntroPage>()->KindList()->setCurrentIndex(static_cast<int>(kind));
+    // The intro page lists the kinds in their order: primary, periodic. A verification carried
+    // on has its kind already.
+    if (auto* intro = Current<CIntroPage>()) {
+        intro->KindList()->setCurrentIndex(static_cast<int>(kind));
+    }
     StepTo(kClockPage);
     return sheet->CurrentIndex() == kClockPage && record.serialNumber > 0;
 }
@@ -104,9 +118,9 @@ SignalState WizardSession::CheckEvent(CPage10& page, int item) {
     Control("clock shift " + std::to_string(kLatestRecordingStart));
     page.ReadButton()->click();
     WaitFor([&] {
-        return page.Progress() == nullptr && page.ItemState(item) != SignalState::NotTested;
+        return page.Progress() == nullptr && page.List()->State(item) != SignalState::NotTested;
     });
-    return page.ItemState(item);
+    return page.List()->State(item);
 }
 
 bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_client.h"
+#include "tesmar/protocol/verification_in_progress.h"
 #include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
@@ -47,6 +49,13 @@ private:
     SystemClock system_;
 };
 
+// Where a session keeps its verification in progress and its protocols, so that a later session
+// (a later process) carries it on as the program does after a crash.
+struct KeptVerification {
+    std::filesystem::path dataFolder;    // the program's own folder in the data home
+    std::filesystem::path protocolBase;  // protocols go to its "Protocol" folder
+};
+
 class WizardSession {
 public:
     // The emulator's password as the password dialog yields it (digits 1234 5678).
@@ -55,9 +64,11 @@ public:
     // Starts the emulator (address 1, ASCII framing, plus `emulatorOptions`) and opens the wizard
     // on its intro page, with the emulator's line stored as the port to connect through. The
     // wizard's command-line `arguments` take effect as at the program's start; the simulator's
-    // draws are seeded alike in every run.
+    // draws are seeded alike in every run. With `kept`, the verification is kept as the program
+    // keeps it, and one found there is carried on (every prompt answered Yes).
     explicit WizardSession(const std::vector<std::string>& emulatorOptions = {},
-                           const std::vector<std::string>& arguments = {});
+                           const std::vector<std::string>& arguments = {},
+                           const std::optional<KeptVerification>& kept = {});
     ~WizardSession();
     WizardSession(const WizardSession&) = delete;
     WizardSession& operator=(const WizardSession&) = delete;
@@ -108,6 +119,7 @@ public:
     emu::testing::EmulatorProcess emulator;
     QTemporaryDir folder;
     VerificationRecord record;
+    SignalStateTable signalStates;
     StepResults results;
     ScriptedPrompts prompts;
     MemoryProfile profile;
@@ -116,6 +128,8 @@ public:
     std::ostringstream trace;
     ModbusClient server{clock, trace};
     WizardContext context;
+    std::optional<ProgressFile> progressFile;
+    std::optional<ProgressKeeper> progress;
     std::unique_ptr<CTesmarSheet> sheet;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace tesmar {
@@ -19,6 +20,12 @@ SettingsProfile::SettingsProfile(const QString& application)
 
 QString SettingsProfile::ExecutableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+std::filesystem::path SettingsProfile::DataFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(data.toStdString()) / kOrganisation /
+           ExecutableName().toStdString();
 }
 
 std::string SettingsProfile::GetString(const std::string& name, const std::string& fallback) const {

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <filesystem>
 
 #include "tesmar/core/profile.h"
 
@@ -22,6 +23,9 @@ public:
 
     // Where the values are kept.
     QString Location() const { return settings_.fileName(); }
+
+    // The program's own folder in the user's data folder (XDG data home), named as the key.
+    static std::filesystem::path DataFolder();
 
     // The executable's file name without its extension.
     static QString ExecutableName();

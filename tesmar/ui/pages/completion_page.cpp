@@ -44,7 +44,7 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
 
 void CCompletionPage::OnWizardFinish() {
     const auto write = [this] {
-        return WriteProtocol(context_.record, context_.results, *context_.pageStates,
+        return WriteProtocol(context_.record, context_.results, context_.signalStates,
                              ProtocolForm::Final, context_.protocol)
             .status;
     };

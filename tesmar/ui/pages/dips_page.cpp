@@ -59,6 +59,7 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
     frame->SideArea()->addWidget(list_);
     (new QVBoxLayout(this))->addWidget(frame);
 
+    context_.signalStates.SetShown(SignalPage::Dips);
     view_->LoadDescription(list_->CurrentSignal());
     read_->setEnabled(false);
     TrackExchanges(runner_);
@@ -87,14 +88,7 @@ CPage10::CPage10(WizardContext& context, QWidget* parent)
 
 void CPage10::OnSetActive() {
     start_->setEnabled(true);
-}
-
-void CPage10::ResetSignalStates() {
-    list_->ResetStates();
-}
-
-SignalState CPage10::ItemState(int item) const {
-    return list_->State(item);
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
 }
 
 RecorderLoginState CPage10::Login() {
@@ -167,14 +161,16 @@ void CPage10::ReadFinished(bool succeeded) {
         return;  // the recorder was not recording: the item stays as it was
     }
     const int item = logRead_->Item();
-    list_->SetState(item, *state);
+    context_.signalStates.SetState(list_->SignalOf(item), *state);
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
     if (!succeeded) {
         return;
     }
+    context_.KeepProgress();
     if (item < kLastItem) {
         list_->setCurrentRow(item + 1);
     }
-    WriteProtocol(context_.record, context_.results, *context_.pageStates, ProtocolForm::Interim,
+    WriteProtocol(context_.record, context_.results, context_.signalStates, ProtocolForm::Interim,
                   context_.protocol);
 }
 

@@ -29,8 +29,6 @@ public:
     explicit CPage10(WizardContext& context, QWidget* parent = nullptr);
 
     void OnSetActive() override;
-    void ResetSignalStates() override;
-    SignalState ItemState(int item) const override;
 
     SignalList* List() const { return list_; }
     CHtmlCtrl* View() const { return view_; }

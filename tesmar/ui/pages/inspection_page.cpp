@@ -30,11 +30,11 @@ CPage2::CPage2(WizardContext& context, QWidget* parent)
     auto* statement = new QTextEdit(this);
     statement->setReadOnly(true);
     statement->setPlainText(QString::fromUtf8(kStatement));
-    no_->setChecked(true);
+    // The answer starts as entered before, when a verification is carried on.
+    (context_.results.inspectionConfirmed ? yes_ : no_)->setChecked(true);
     // The protocol reads the answer as the buttons show it.
     connect(yes_, &QRadioButton::toggled, this,
             [this](bool checked) { context_.results.inspectionConfirmed = checked; });
-    context_.results.inspectionConfirmed = false;
 
     auto* content = frame->ContentArea();
     content->addWidget(statement, 1);

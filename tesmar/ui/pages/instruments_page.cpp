@@ -139,6 +139,7 @@ void CPage11::RowSelected() {
 
 void CPage11::Edit(int column, const QString& text) {
     table_.EditCurrentRow(column, text.toStdString());
+    context_.KeepProgress();
     if (QTreeWidgetItem* item = list_->topLevelItem(table_.CurrentRow())) {
         item->setText(column, text);
     }

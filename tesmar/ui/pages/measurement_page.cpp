@@ -70,6 +70,7 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
 
     TrackExchanges(setupRunner_);
     TrackExchanges(runner_);
+    context_.signalStates.SetShown(kind.scheme.page);
     description_->LoadDescription(list_->CurrentSignal());
     connect(list_, &SignalList::signalChosen, description_, &CHtmlCtrl::LoadDescription);
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);
@@ -89,12 +90,8 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
 
 MeasurementPage::~MeasurementPage() = default;
 
-void MeasurementPage::ResetSignalStates() {
-    list_->ResetStates();
-}
-
-SignalState MeasurementPage::ItemState(int item) const {
-    return list_->State(item);
+void MeasurementPage::OnSetActive() {
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
 }
 
 void MeasurementPage::Start() {
@@ -127,8 +124,12 @@ void MeasurementPage::StartRun() {
 }
 
 void MeasurementPage::Finished(bool succeeded) {
-    list_->SetState(runItem_, succeeded ? run_->Outcome() : SignalState::NotTested);
+    context_.signalStates.SetState(list_->SignalOf(runItem_),
+                                   succeeded ? run_->Outcome() : SignalState::NotTested);
+    list_->ShowStates(context_.signalStates, context_.record.serialNumber);
+    // A cancelled run keeps nothing of itself: the file keeps what was there before it.
     if (succeeded) {
+        context_.KeepProgress();
         list_->setCurrentRow(ItemAfterRun(kind_.scheme.page, runItem_));
     }
     // The operator's Cancel has closed the dialog already.
@@ -137,7 +138,7 @@ void MeasurementPage::Finished(bool succeeded) {
     }
     if (succeeded) {
         // A missing interim file loses nothing: the record keeps every result for the final one.
-        WriteProtocol(context_.record, context_.results, *context_.pageStates,
+        WriteProtocol(context_.record, context_.results, context_.signalStates,
                       ProtocolForm::Interim, context_.protocol);
     }
 }

@@ -45,8 +45,7 @@ public:
                     QWidget* parent = nullptr);
     ~MeasurementPage() override;
 
-    void ResetSignalStates() override;
-    SignalState ItemState(int item) const override;
+    void OnSetActive() override;
 
     SignalList* List() const { return list_; }
     CHtmlCtrl* Description() const { return description_; }

@@ -38,8 +38,9 @@ CPage5::CPage5(WizardContext& context, QWidget* parent)
     content->addWidget(new CMyLine(this));
     content->addWidget(withstood_);
     content->addStretch(1);
-    // The protocol reads the box as it stands.
-    context_.results.strengthPassed = false;
+    // The protocol reads the box as it stands; it starts as entered before, when a verification
+    // is carried on.
+    withstood_->setChecked(context_.results.strengthPassed);
     connect(withstood_, &QCheckBox::toggled, this,
             [this](bool checked) { context_.results.strengthPassed = checked; });
     (new QVBoxLayout(this))->addWidget(frame);

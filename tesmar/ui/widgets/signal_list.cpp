@@ -75,11 +75,14 @@ void SignalList::SetState(int item, SignalState state) {
     }
 }
 
-void SignalList::ResetStates() {
+void SignalList::ShowStates(const SignalStateTable& states, std::int32_t recorder) {
     for (int item = 0; item < count(); ++item) {
-        SetState(item, SignalState::NotTested);
+        SetState(item, states.ItemState(page_, item));
     }
-    setCurrentRow(0);
+    if (recorder != recorder_) {
+        recorder_ = recorder;
+        setCurrentRow(0);
+    }
 }
 
 }  // namespace tesmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <cstdint>
 
 #include "tesmar/core/signal_state.h"
 #include "tesmar/measure/signal_programme.h"
@@ -8,7 +9,8 @@
 namespace tesmar {
 
 // The signal list of a measurement page: one item per test signal of the page ("Сигнал N"),
-// each showing the state image of its signal. The first item starts focused and selected.
+// each showing the state image its signal has in the signal test states. The first item starts
+// focused and selected.
 class SignalList : public QListWidget {
     Q_OBJECT
 
@@ -21,11 +23,11 @@ public:
     // The selected item's signal.
     int CurrentSignal() const { return SignalOf(currentRow()); }
 
-    // Items out of range count as not tested and are not changed.
+    // The state an item shows; items out of range count as not tested.
     SignalState State(int item) const;
-    void SetState(int item, SignalState state);
-    // Every item not tested again, the first one focused and selected.
-    void ResetStates();
+    // Shows the states of the page's signals. Once another recorder than the one last shown is
+    // connected, the first item becomes the focused and selected one again.
+    void ShowStates(const SignalStateTable& states, std::int32_t recorder);
 
 signals:
     // The selection moved to the item of `signal`.
@@ -34,7 +36,10 @@ signals:
     void testedSignalOpened(int signal);
 
 private:
+    void SetState(int item, SignalState state);
+
     SignalPage page_;
+    std::int32_t recorder_ = -1;
 };
 
 }  // namespace tesmar

@@ -7,10 +7,10 @@ namespace {
 
 TEST(SignalStateTable, AnswersPerPageItemWithinThatPageOnly) {
     SignalStateTable table;
-    EXPECT_FALSE(table.WindowExists(SignalPage::Star));
+    EXPECT_FALSE(table.PageShown(SignalPage::Star));
     table.SetShown(SignalPage::Star);
-    EXPECT_TRUE(table.WindowExists(SignalPage::Star));
-    EXPECT_FALSE(table.WindowExists(SignalPage::Dips));
+    EXPECT_TRUE(table.PageShown(SignalPage::Star));
+    EXPECT_FALSE(table.PageShown(SignalPage::Dips));
 
     table.SetState(6, SignalState::Failed);
     table.SetState(18, SignalState::Passed);

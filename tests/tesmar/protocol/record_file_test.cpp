@@ -40,8 +40,8 @@ TEST(RecordFile, ReadsEveryField) {
     EXPECT_FALSE(file.steps.inputCapacitanceOk);
     EXPECT_EQ(file.steps.instruments[0].interval, "1 year");
     EXPECT_EQ(file.steps.instruments[1].name, "");
-    EXPECT_TRUE(file.states.WindowExists(SignalPage::Triangle));
-    EXPECT_FALSE(file.states.WindowExists(SignalPage::Star));
+    EXPECT_TRUE(file.states.PageShown(SignalPage::Triangle));
+    EXPECT_FALSE(file.states.PageShown(SignalPage::Star));
 }
 
 TEST(RecordFile, ListedQuantitiesHoldExactlyTheirSamples) {

@@ -20,16 +20,23 @@ protected:
     }
 
     NextVerdict Connect(const ConnectionSettings& settings = {"115200", "COM1", "17"}) {
-        return ConnectRecorder(settings, {recorder, prompts, record, [this] { ++listResets; }});
+        return ConnectRecorder(settings, {recorder, prompts, record, states});
     }
 
     // A record holding results of the recorder connected before.
     void MeasureSomething() {
         LogIn();
         record.frequency[0].AddSample(50.01);
+        states.SetShown(SignalPage::Triangle);
+        states.SetState(0, SignalState::Passed);
     }
 
-    int listResets = 0;
+    // Signal 0 still counts as measured; every other signal was left untested.
+    bool SignalStatesKept() const {
+        return states.ItemState(SignalPage::Triangle, 0) == SignalState::Passed;
+    }
+
+    SignalStateTable states;
 };
 
 TEST_F(RecorderConnectionTest, NewRecorderResetsTheRecordAndReadsItsSerialNumber) {
@@ -43,7 +50,8 @@ TEST_F(RecorderConnectionTest, NewRecorderResetsTheRecordAndReadsItsSerialNumber
     EXPECT_TRUE(record.portOpen);
     EXPECT_FALSE(record.loggedIn);
     EXPECT_EQ(record.frequency[0].count, 0);
-    EXPECT_EQ(listResets, 1);
+    EXPECT_FALSE(SignalStatesKept());
+    EXPECT_TRUE(states.PageShown(SignalPage::Triangle)) << "a page once shown stays shown";
     EXPECT_THAT(prompts.shown, IsEmpty());
     EXPECT_FALSE(prompts.waitCursor) << "the wait cursor ends with the step";
 }
@@ -59,7 +67,7 @@ TEST_F(RecorderConnectionTest, SameRecorderAgainKeepsResultsAndLoginAndReadsNoth
     EXPECT_THAT(CallTrail(), ElementsAre("identify 0"));
     EXPECT_TRUE(record.loggedIn);
     EXPECT_EQ(record.frequency[0].count, 1);
-    EXPECT_EQ(listResets, 1);
+    EXPECT_TRUE(SignalStatesKept());
 }
 
 TEST_F(RecorderConnectionTest, ExchangedRecorderStartsTheRecordAfresh) {
@@ -74,7 +82,7 @@ TEST_F(RecorderConnectionTest, ExchangedRecorderStartsTheRecordAfresh) {
     EXPECT_EQ(record.serialNumber, 777);
     EXPECT_FALSE(record.loggedIn);
     EXPECT_EQ(record.frequency[0].count, 0);
-    EXPECT_EQ(listResets, 2);
+    EXPECT_FALSE(SignalStatesKept());
 }
 
 TEST_F(RecorderConnectionTest, PortThatCannotBeOpenedStaysWithOneWarning) {
@@ -110,7 +118,10 @@ TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRe
         VerificationRecord kept;
         kept.serialNumber = 5;
         kept.loggedIn = true;
-        EXPECT_EQ(ConnectRecorder({}, {other, shown, kept, {}}), NextVerdict::Stay);
+        SignalStateTable keptStates;
+        keptStates.SetState(0, SignalState::Failed);
+        EXPECT_EQ(ConnectRecorder({}, {other, shown, kept, keptStates}), NextVerdict::Stay);
+        EXPECT_EQ(keptStates.ItemState(SignalPage::Triangle, 0), SignalState::Failed);
         ASSERT_THAT(shown.Texts(), ElementsAre(c.text));
         EXPECT_EQ(shown.shown[0].icon, MessageIcon::Warning);
         EXPECT_TRUE(kept.portOpen) << "the port stays counted as opened";
@@ -127,7 +138,7 @@ TEST_F(RecorderConnectionTest, SerialNumberReadFailureStaysWithTheRecordAlreadyR
     EXPECT_THAT(prompts.Texts(), ElementsAre("Modbus: Exeption 2"));
     EXPECT_EQ(record.serialNumber, -1);
     EXPECT_FALSE(record.loggedIn);
-    EXPECT_EQ(listResets, 1);
+    EXPECT_FALSE(SignalStatesKept());
 
     // Next again: the same recorder is still new, so it is read this time.
     EXPECT_EQ(Connect(), NextVerdict::Pass);

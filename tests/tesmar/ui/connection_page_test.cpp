@@ -90,8 +90,10 @@ TEST_F(ConnectionPageTest, AnotherRecorderResetsTheShownListsAndRetitlesTheSteps
 
     SetSerialNumber(70000);
     h.sheet->NextButton()->click();
-    EXPECT_EQ(signalList->currentRow(), 0);
     EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 7 (Зав.№70000)");
+    // The list shows the reset states as soon as its page is shown again.
+    ASSERT_TRUE(h.NextUntil(kTrianglePage));
+    EXPECT_EQ(signalList->currentRow(), 0);
 }
 
 TEST_F(ConnectionPageTest, ChoicesAreStoredWhenTheWizardCloses) {

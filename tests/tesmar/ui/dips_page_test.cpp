@@ -93,7 +93,7 @@ TEST_F(DipsPageTest, ReadJudgesTheSelectedSignalMovesOnAndWritesTheInterimProtoc
     EXPECT_FALSE(page->ReadButton()->isEnabled());
 
     ASSERT_TRUE(WaitUntil([this] { return page->Progress() == nullptr; }));
-    EXPECT_EQ(page->ItemState(0), SignalState::Passed);
+    EXPECT_EQ(page->List()->State(0), SignalState::Passed);
     EXPECT_EQ(page->List()->currentRow(), 1);
     EXPECT_EQ(page->BlockNumber(), 1);
     EXPECT_TRUE(QFile::exists(h.folder.filePath("Protocol/tmp.htm")));
@@ -103,7 +103,7 @@ TEST_F(DipsPageTest, ReadJudgesTheSelectedSignalMovesOnAndWritesTheInterimProtoc
     EXPECT_EQ(page->BlockNumber(), 0) << "a new recording is read from its first block";
     LogDip(1210, 10);  // 78 %, 100 ms
     Read();
-    EXPECT_EQ(page->ItemState(1), SignalState::Failed);
+    EXPECT_EQ(page->List()->State(1), SignalState::Failed);
     EXPECT_EQ(page->List()->currentRow(), 2);
 }
 
@@ -112,7 +112,7 @@ TEST_F(DipsPageTest, TheLastSignalKeepsTheSelection) {
     StartRecording();
     LogDip(0, 1);  // a dip: nothing for the overvoltage signal 26
     Read();
-    EXPECT_EQ(page->ItemState(7), SignalState::Failed);
+    EXPECT_EQ(page->List()->State(7), SignalState::Failed);
     EXPECT_EQ(page->List()->currentRow(), 7);
 }
 
@@ -144,7 +144,7 @@ TEST_F(DipsPageTest, CancelOfTheReadLeavesTheSignalNotTested) {
     page->ReadButton()->click();
     ASSERT_TRUE(WaitUntil([this] { return page->Progress() != nullptr; }));
     page->Progress()->reject();
-    EXPECT_EQ(page->ItemState(0), SignalState::NotTested);
+    EXPECT_EQ(page->List()->State(0), SignalState::NotTested);
     EXPECT_EQ(h.record.EventLevel(kFirstEventSignal).count, 0);
     EXPECT_EQ(page->List()->currentRow(), 0);
 }

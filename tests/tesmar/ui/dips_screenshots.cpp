@@ -29,7 +29,7 @@ bool Run(SheetHarness& h, CPage10* page, int item, std::int32_t levelWord, int d
     }
     LogOneDip(h.recorder, levelWord, durationWord);
     page->ReadButton()->click();
-    return WaitUntil([page, item] { return page->ItemState(item) != SignalState::NotTested; });
+    return WaitUntil([page, item] { return page->List()->State(item) != SignalState::NotTested; });
 }
 
 }  // namespace

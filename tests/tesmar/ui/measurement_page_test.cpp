@@ -101,7 +101,7 @@ TEST_F(MeasurementPageTest, ARunMarksTheItemMovesOnAndWritesTheInterimProtocol) 
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->Progress() == nullptr; }, 5000));
     EXPECT_EQ(page->List()->State(0), SignalState::Passed);
-    EXPECT_EQ(h.sheet->ItemState(SignalPage::Triangle, 0), SignalState::Passed);
+    EXPECT_EQ(h.signalStates.ItemState(SignalPage::Triangle, 0), SignalState::Passed);
     EXPECT_EQ(page->List()->currentRow(), 1);
     EXPECT_TRUE(page->Description()->toPlainText().contains(QStringLiteral("75.06")));
     EXPECT_EQ(h.record.deviation[0][0].count, 1);
@@ -184,10 +184,20 @@ TEST_F(MeasurementPageTest, AnotherRecorderSetsEveryItemBackToUntested) {
     ServeNominalReadings(h.recorder, 4);
     ASSERT_TRUE(Measure(*page, 4));
     ASSERT_EQ(page->List()->State(4), SignalState::Passed);
-    h.context.resetSignalLists();
+    ASSERT_EQ(h.signalStates.ItemState(SignalPage::Triangle, 4), SignalState::Passed);
+
+    // Back to the connection page, where another recorder answers.
+    h.sheet->BackButton()->click();
+    h.sheet->BackButton()->click();
+    ASSERT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
+    h.recorder.identification[kIdentSerialNumberIndex] = 777;
+    h.recorder.registers[kRegSerialNumber] = 0;
+    h.recorder.registers[kRegSerialNumber + 1] = 777;
+    ASSERT_TRUE(h.NextUntil(kTrianglePage));
+    EXPECT_EQ(h.record.serialNumber, 777);
+    EXPECT_EQ(h.signalStates.ItemState(SignalPage::Triangle, 4), SignalState::NotTested);
     EXPECT_EQ(page->List()->State(4), SignalState::NotTested);
     EXPECT_EQ(page->List()->currentRow(), 0);
-    EXPECT_EQ(h.sheet->ItemState(SignalPage::Triangle, 4), SignalState::NotTested);
 }
 
 }  // namespace

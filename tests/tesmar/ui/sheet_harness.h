@@ -27,6 +27,7 @@ struct SheetHarness {
     // Prompts and profile other than the harness's own, where a test needs real ones.
     explicit SheetHarness(Profile* useProfile = nullptr, OperatorPrompts* usePrompts = nullptr)
         : context{record,
+                  signalStates,
                   results,
                   usePrompts ? *usePrompts : prompts,
                   useProfile ? *useProfile : profile,
@@ -89,6 +90,7 @@ struct SheetHarness {
 
     QTemporaryDir folder;
     VerificationRecord record;
+    SignalStateTable signalStates;
     StepResults results;
     ScriptedPrompts prompts;
     MemoryProfile profile;

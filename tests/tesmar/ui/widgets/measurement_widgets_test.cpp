@@ -40,18 +40,25 @@ TEST(SignalListTest, NamesThePageSignalsAndStartsUntestedOnTheFirst) {
     }
 }
 
-TEST(SignalListTest, ResetMakesEveryItemUntestedAndSelectsTheFirst) {
+TEST(SignalListTest, ShowsThePagesStatesAndStartsAtTheFirstItemForAnotherRecorder) {
     SignalList list(SignalPage::Star);
     list.show();
-    list.SetState(3, SignalState::Passed);
-    list.SetState(11, SignalState::Failed);
-    list.SetState(12, SignalState::Failed);  // out of range: ignored
+    SignalStateTable states;
+    states.SetState(9, SignalState::Passed);   // star item 3
+    states.SetState(17, SignalState::Failed);  // star item 11
+    states.SetState(18, SignalState::Passed);  // a dips signal: not on this page
+    list.ShowStates(states, 100);
     list.setCurrentRow(11);
     EXPECT_EQ(list.State(3), SignalState::Passed);
     EXPECT_EQ(list.State(11), SignalState::Failed);
+    EXPECT_EQ(list.State(0), SignalState::NotTested);
     EXPECT_EQ(list.State(12), SignalState::NotTested);
 
-    list.ResetStates();
+    list.ShowStates(states, 100);
+    EXPECT_EQ(list.currentRow(), 11) << "the same recorder keeps the selection";
+
+    states.ResetStates();
+    list.ShowStates(states, 200);
     for (int item = 0; item < list.count(); ++item) {
         EXPECT_EQ(list.State(item), SignalState::NotTested) << item;
     }
@@ -78,8 +85,10 @@ TEST(SignalListTest, OnlyATestedItemOpensItsResults) {
     DoubleClick(list, 0);
     EXPECT_EQ(opened.count(), 0) << "an untested item opens nothing";
 
-    list.SetState(0, SignalState::Failed);
-    list.SetState(1, SignalState::Passed);
+    SignalStateTable states;
+    states.SetState(6, SignalState::Failed);
+    states.SetState(7, SignalState::Passed);
+    list.ShowStates(states, 1);
     DoubleClick(list, 0);
     ASSERT_EQ(opened.count(), 1);
     DoubleClick(list, 1);
