@@ -21,8 +21,6 @@ struct SchemaStep {
 const std::vector<std::string> kVersion1Common = {
     "CREATE TABLE entries ("
     " id TEXT PRIMARY KEY,"
-    " record $BYTES NOT NULL,"
-    " protocol $BYTES NOT NULL,"
     " protocol_name TEXT NOT NULL,"
     " serial_number TEXT NOT NULL,"
     " kind INTEGER NOT NULL,"
@@ -36,7 +34,10 @@ const std::vector<std::string> kVersion1Common = {
     " sticker TEXT,"
     " registry_state INTEGER NOT NULL DEFAULT 0,"
     " upload_file TEXT,"
-    " upload_date TEXT)",
+    " upload_date TEXT,"
+    // Last: SQLite reads a row's columns in order, so a listing never steps over them.
+    " record $BYTES NOT NULL,"
+    " protocol $BYTES NOT NULL)",
     "CREATE INDEX entries_by_serial ON entries (serial_number, verified_at)",
     "CREATE INDEX entries_by_time ON entries (verified_at)",
     "CREATE INDEX entries_by_replaced ON entries (replaces)",
@@ -83,17 +84,10 @@ std::string Replaced(std::string sql, std::string_view bytesType) {
     return sql;
 }
 
-// The columns of a listing, in the order Listed reads them, each after `prefix`.
-std::string ListedColumns(std::string_view prefix) {
-    std::string columns;
-    for (std::string_view column :
-         {"id", "protocol_name", "serial_number", "kind", "verified_at", "verdict", "bench",
-          "logged_in_as", "replaces", "metrologist", "owner", "sticker", "registry_state",
-          "upload_file", "upload_date"}) {
-        columns += (columns.empty() ? "" : ", ") + std::string(prefix) + std::string(column);
-    }
-    return columns;
-}
+// The columns of a listing, in the order Listed reads them.
+constexpr const char* kListedColumns =
+    "id, protocol_name, serial_number, kind, verified_at, verdict, bench, logged_in_as, "
+    "replaces, metrologist, owner, sticker, registry_state, upload_file, upload_date";
 
 std::string TimeText(const LocalTime& t) {
     return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -254,7 +248,7 @@ public:
     }
 
     std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
-        std::string sql = "SELECT " + ListedColumns("") + " FROM entries WHERE 1 = 1";
+        std::string sql = "SELECT " + std::string(kListedColumns) + " FROM entries WHERE 1 = 1";
         std::vector<std::string> texts;  // owns what the bound values view
         texts.reserve(8);
         std::vector<SqlValue> values;
@@ -298,9 +292,10 @@ public:
     }
 
     std::optional<JournalEntry> Get(const std::string& id) const override {
-        const std::vector<SqlRow> rows = db_->Run(
-            "SELECT " + ListedColumns("") + ", record, protocol FROM entries WHERE id = $1",
-            {std::string_view(id)});
+        const std::vector<SqlRow> rows =
+            db_->Run("SELECT " + std::string(kListedColumns) +
+                         ", record, protocol FROM entries WHERE id = $1",
+                     {std::string_view(id)});
         if (rows.empty()) {
             return std::nullopt;
         }
@@ -355,9 +350,10 @@ public:
         // dates are sorted out below (a short month moves a due date back by up to three days).
         const std::string latestDay =
             DayText(FromDay(AddDays(AddMonths(limit, -intervalMonths), 4))) + " 00:00:00";
-        const std::string sql = "SELECT " + ListedColumns("e.") +
-                                " FROM latest_verifications l JOIN entries e ON e.id = l.entry_id "
-                                "WHERE l.verified_at < $1 AND e.verdict = $2";
+        const std::string sql =
+            "SELECT " + std::string(kListedColumns) +
+            " FROM entries WHERE id IN (SELECT entry_id FROM latest_verifications "
+            "WHERE verified_at < $1) AND verdict = $2";
         std::vector<DueEntry> due;
         for (const SqlRow& row : db_->Run(
                  sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
