@@ -6,6 +6,7 @@
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/verification_in_progress.h"
@@ -33,6 +34,8 @@ struct WizardContext {
             progress->Save();
         }
     }
+    // Where Finish hands the verification once its protocol is written; none keeps no journal.
+    JournalDelivery* journal = nullptr;
 };
 
 }  // namespace tesmar

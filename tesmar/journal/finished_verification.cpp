@@ -1,0 +1,78 @@
+#include "tesmar/journal/finished_verification.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "tesmar/protocol/protocol_writer.h"
+#include "tesmar/protocol/record_file.h"
+#include "tesmar/registry/failed_checks.h"
+
+namespace tesmar {
+namespace {
+
+std::string LoginName() {
+    if (const char* login = ::getlogin(); login != nullptr) {
+        return login;
+    }
+    if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr) {
+        return user->pw_name;
+    }
+    return std::to_string(::geteuid());
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in.good() && !in.eof()) {
+        throw RecordFileError(file.string() + ": cannot be read");
+    }
+    if (!in.is_open()) {
+        throw RecordFileError(file.string() + ": cannot be opened");
+    }
+    return bytes;
+}
+
+Verdict VerdictOf(const RecordFile& file) {
+    if (!file.steps.climateOk) {
+        return Verdict::NoResult;
+    }
+    return FailedChecks({file.record, file.steps, file.states}).empty() ? Verdict::Passed
+                                                                        : Verdict::Failed;
+}
+
+}  // namespace
+
+BenchIdentity ThisBench() {
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    return {host, LoginName()};
+}
+
+NewJournalEntry FinishedVerification(std::string record, std::string protocol,
+                                     std::string protocolName, const BenchIdentity& bench) {
+    const RecordFile file = ParseRecordFile(record);
+    NewJournalEntry entry;
+    entry.serialNumber = file.record.serialNumber;
+    entry.kind = file.record.kind;
+    entry.verifiedAt = file.localTime;
+    entry.verdict = VerdictOf(file);
+    entry.record = std::move(record);
+    entry.protocol = std::move(protocol);
+    entry.protocolName = std::move(protocolName);
+    entry.bench = bench.bench;
+    entry.loggedInAs = bench.loggedInAs;
+    return entry;
+}
+
+NewJournalEntry FinishedVerificationFiles(const std::filesystem::path& protocol,
+                                          const BenchIdentity& bench) {
+    return FinishedVerification(FileBytes(RecordFileBeside(protocol)), FileBytes(protocol),
+                                protocol.filename().string(), bench);
+}
+
+}  // namespace tesmar

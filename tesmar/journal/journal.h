@@ -1,0 +1,180 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tesmar/core/clock.h"
+#include "tesmar/core/verification_record.h"
+
+namespace tesmar {
+
+// The protocol's conclusion. A verification whose climate check failed did not take place and
+// has no verdict on the recorder.
+enum class Verdict { Passed, Failed, NoResult };
+
+// Where an entry stands with the national registry.
+enum class RegistryState { NotSent, InUploadFile, ConfirmedSent };
+
+struct RegistryStatus {
+    RegistryState state = RegistryState::NotSent;
+    std::string uploadFile;  // InUploadFile and ConfirmedSent: the upload file's name
+    std::string uploadDate;  // InUploadFile and ConfirmedSent: YYYY-MM-DD the file was written
+
+    bool operator==(const RegistryStatus&) const = default;
+};
+
+// A finished verification as Finish (or an import) hands it to the journal. Its id is the
+// content hash of `record`, so the same verification offered twice is one entry.
+struct NewJournalEntry {
+    std::string record;        // the record file's JSON, byte for byte as written
+    std::string protocol;      // the final protocol's bytes as written (Windows-1251 HTML)
+    std::string protocolName;  // the protocol's file name, e.g. for opening a copy of it
+    int serialNumber = -1;
+    VerificationKind kind = VerificationKind::Primary;
+    LocalTime verifiedAt;  // the protocol's moment
+    Verdict verdict = Verdict::NoResult;
+    std::string bench;                    // the bench (computer) that ran the verification
+    std::string loggedInAs;               // the person logged in to the computer
+    std::optional<std::string> replaces;  // a correction names the id of the entry it corrects
+};
+
+// One entry of the journal. The record and the protocol never change once added; the details
+// below `replaces` are set later.
+struct JournalEntry {
+    std::string id;        // lowercase hex SHA-256 of `record`
+    std::string record;    // filled by Journal::Get only; empty in a Find listing
+    std::string protocol;  // filled by Journal::Get only; empty in a Find listing
+    std::string protocolName;
+    int serialNumber = -1;
+    VerificationKind kind = VerificationKind::Primary;
+    LocalTime verifiedAt;
+    Verdict verdict = Verdict::NoResult;
+    std::string bench;
+    std::string loggedInAs;
+    std::optional<std::string> replaces;
+    std::optional<std::string> metrologist;
+    std::optional<std::string> owner;
+    std::optional<std::string> sticker;
+    RegistryStatus registry;
+
+    bool operator==(const JournalEntry&) const = default;
+};
+
+// The SHA-256 of the record's bytes in lowercase hex: the id of its entry.
+std::string JournalEntryId(std::string_view record);
+
+// A selection of entries; every field set narrows it, none set selects everything. Listings are
+// ordered by the moment of verification, then by id.
+struct JournalFilter {
+    // As typed: a number with or without leading zeros; anything else matches no entry.
+    // (Each member starts empty, so a filter can name just the fields it sets: {.bench = b}.)
+    std::optional<std::string> serialNumber = std::nullopt;
+    std::optional<LocalTime> from = std::nullopt;  // from this day on (time of day ignored)
+    std::optional<LocalTime> to = std::nullopt;    // up to and including this day
+    std::optional<Verdict> verdict = std::nullopt;
+    std::optional<VerificationKind> kind = std::nullopt;
+    std::optional<std::string> bench = std::nullopt;
+    std::optional<RegistryState> registryState = std::nullopt;
+};
+
+// An entry whose recorder comes due: the latest passed verification of its serial number.
+struct DueEntry {
+    JournalEntry entry;  // as listed by Find
+    LocalTime dueDate;  // the verification's day + the interval in months (end of month when short)
+};
+
+enum class JournalErrorCode {
+    Unreachable,  // the file cannot be opened or the server cannot be reached
+    Refused,      // the database refused the statement (rights, constraint)
+    NotFound,     // no entry with that id
+    NewerSchema,  // the journal was written by a newer program
+    Malformed,    // an entry offered with fields that cannot be stored
+};
+
+// The operator's text for a code.
+std::string_view JournalErrorText(JournalErrorCode code);
+
+// What went wrong; what() is the code's text followed by the detail. Passwords never appear in it.
+class JournalError : public std::runtime_error {
+public:
+    JournalError(JournalErrorCode code, const std::string& detail);
+    JournalErrorCode code() const { return code_; }
+
+private:
+    JournalErrorCode code_;
+};
+
+// The lab's journal of verifications. Every call is one transaction; failures throw
+// JournalError. Entries are never deleted through this interface.
+class Journal {
+public:
+    virtual ~Journal() = default;
+
+    // True when the entry was added; false when an entry with its id was already there (nothing
+    // changes then).
+    virtual bool Add(const NewJournalEntry& entry) = 0;
+
+    virtual std::vector<JournalEntry> Find(const JournalFilter& filter) const = 0;
+
+    // The whole entry with its record and protocol.
+    virtual std::optional<JournalEntry> Get(const std::string& id) const = 0;
+
+    // Setting a detail to nullopt clears it. NotFound for an unknown id.
+    virtual void SetMetrologist(const std::string& id, const std::optional<std::string>& name) = 0;
+    virtual void SetOwner(const std::string& id, const std::optional<std::string>& owner) = 0;
+    virtual void SetSticker(const std::string& id, const std::optional<std::string>& sticker) = 0;
+
+    // The registry state of several entries at once, all or none. NotFound when an id is unknown.
+    virtual void MarkInUploadFile(const std::vector<std::string>& ids, const std::string& file,
+                                  const std::string& date) = 0;
+    // Entries in an upload file become confirmed sent, keeping the file and date.
+    virtual void ConfirmSent(const std::vector<std::string>& ids) = 0;
+    virtual void ReturnToNotSent(const std::vector<std::string>& ids) = 0;
+
+    // The recorders whose latest verification passed and whose due date (verification day +
+    // `intervalMonths`) is no later than `today` + `days`: overdue first, then by due date.
+    virtual std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
+                                          int days) const = 0;
+};
+
+// Where a journal is kept: a SQLite file, or a PostgreSQL server given by a libpq connection
+// string (key=value words or a postgresql:// URI).
+struct JournalLocation {
+    enum class Kind { SQLite, PostgreSQL };
+    Kind kind = Kind::SQLite;
+    std::string target;  // the file's path, or the connection string
+
+    bool operator==(const JournalLocation&) const = default;
+};
+
+// The embedded default: "journal.sqlite" in the program's folder under the user's data folder
+// ($XDG_DATA_HOME, or ~/.local/share, then "tesmar").
+JournalLocation DefaultJournalLocation();
+
+// That program's folder under the user's data folder, which also holds the entries waiting for
+// an unreachable journal.
+std::filesystem::path JournalDataFolder();
+
+// The location a user wrote (command line --journal, TESMAR_JOURNAL, the "journal" setting): a
+// postgresql:// or postgres:// URI or key=value words name a server, anything else a SQLite file.
+// Empty text gives the default.
+JournalLocation ParseJournalLocation(std::string_view text);
+
+// The first given of: command line, environment (TESMAR_JOURNAL), settings; else the default.
+JournalLocation ChooseJournalLocation(const std::optional<std::string>& commandLine,
+                                      const std::optional<std::string>& settings);
+
+// The location for showing (logs, messages, titles): a password in it is replaced by "***".
+std::string DisplayedJournalLocation(const JournalLocation& location);
+
+// Opens the journal, creating it or bringing its schema up to date on the way. Passwords come
+// from where libpq reads them (PGPASSFILE/~/.pgpass, a service file, PGPASSWORD), best not from
+// the connection string. Unreachable when it cannot be opened.
+std::unique_ptr<Journal> OpenJournal(const JournalLocation& location);
+
+}  // namespace tesmar
