@@ -25,10 +25,13 @@ protected:
 
     JournalTool() : journal(testing::OpenTestJournal(folder.path())) {}
 
-    // The program over the test's journal; `environment` goes in front ("NAME=value ...").
+    // The program over the test's journal, with data and settings folders of the test's own;
+    // `environment` goes in front ("NAME=value ...").
     Run Start(const std::string& arguments, const std::string& environment = "") {
+        const std::string own = "'" + folder.path().string() + "'";
         return testing::RunProgram("env",
-                                   environment + " '" + TESMAR_JOURNAL_TOOL + "' --journal '" +
+                                   "XDG_DATA_HOME=" + own + " XDG_CONFIG_HOME=" + own + " " +
+                                       environment + " '" + TESMAR_JOURNAL_TOOL + "' --journal '" +
                                        (folder.path() / "journal.sqlite").string() + "' " +
                                        arguments,
                                    folder.path());

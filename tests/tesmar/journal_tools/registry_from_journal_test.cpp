@@ -32,19 +32,22 @@ class RegistryFromJournal : public ::testing::Test {
 protected:
     using Run = testing::ProgramRun;
 
-    Run Journal(const std::string& arguments) {
-        return testing::RunProgram(TESMAR_JOURNAL_TOOL,
-                                   "--journal " + Quoted(JournalFile()) + " " + arguments,
+    // A program with data and settings folders of the test's own, over the test's journal.
+    Run Start(const char* program, const std::string& arguments) {
+        const std::string own = Quoted(folder.path());
+        return testing::RunProgram("env",
+                                   "XDG_DATA_HOME=" + own + " XDG_CONFIG_HOME=" + own + " '" +
+                                       program + "' --journal " + Quoted(JournalFile()) + " " +
+                                       arguments,
                                    folder.path());
     }
 
+    Run Journal(const std::string& arguments) { return Start(TESMAR_JOURNAL_TOOL, arguments); }
+
     Run Registry(const std::string& arguments = "") {
-        return testing::RunProgram(TESMAR_REGISTRY_TOOL,
-                                   "--journal " + Quoted(JournalFile()) + " --lab '" +
-                                       TESMAR_LAB_SETTINGS_EXAMPLE + "' --values " +
-                                       Quoted(Values()) + " --output " + Quoted(Upload()) + " " +
-                                       arguments,
-                                   folder.path());
+        return Start(TESMAR_REGISTRY_TOOL, std::string("--lab '") + TESMAR_LAB_SETTINGS_EXAMPLE +
+                                               "' --values " + Quoted(Values()) + " --output " +
+                                               Quoted(Upload()) + " " + arguments);
     }
 
     // A finished verification in the bench's protocol folder, and its sticker in the values.
@@ -81,7 +84,7 @@ TEST_F(RegistryFromJournal, PublishesEachVerificationOnce) {
     EXPECT_EQ(first.out, Upload().string() + "\n");
     EXPECT_TRUE(testing::ValidByXmllint(Upload()));
     EXPECT_EQ(Results(Upload()), 30u);
-    EXPECT_EQ(Journal("list --state in-upload").out.size(), Journal("list").out.size());
+    EXPECT_EQ(Journal("list --state in-upload").out, Journal("list").out);
 
     const Run confirmed = Journal("confirm --upload " + Quoted(Upload()));
     ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace tesmar;
-
 bool Save(QWidget& widget, const QString& folder, const char* name) {
     const QString file = QDir(folder).filePath(QString("%1.png").arg(name));
     if (!widget.grab().save(file)) {
@@ -31,23 +29,23 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QString folder = argc > 1 ? argv[1] : "docs/screenshots";
 
-    testing::JournalWindowBench bench;
+    tesmar::testing::JournalWindowBench bench;
     const char* goldens[] = {"periodic_all_pass", "primary_all_manual", "failed_inspection",
                              "phase_b_beyond_tolerance"};
     for (int i = 0; i < 24; ++i) {
-        bench.journal->Add(testing::Verification(goldens[i % 4], 200 + i * 7,
-                                                 testing::Moment(2026, 1 + i / 2, 3 + i, 10),
-                                                 i % 3 ? "bench-1" : "bench-2"));
+        bench.journal->Add(tesmar::testing::Verification(
+            goldens[i % 4], 200 + i * 7, tesmar::testing::Moment(2026, 1 + i / 2, 3 + i, 10),
+            i % 3 ? "bench-1" : "bench-2"));
     }
     std::vector<std::string> ids;
-    for (const JournalEntry& entry : bench.journal->Find({})) {
+    for (const tesmar::JournalEntry& entry : bench.journal->Find({})) {
         ids.push_back(entry.id);
     }
     bench.journal->SetSticker(ids[0], "20000000001");
     bench.journal->SetOwner(ids[0], "ООО «Пример»");
     bench.journal->MarkInUploadFile({ids.begin(), ids.begin() + 12}, "upload.xml", "2026-07-01");
     bench.journal->ConfirmSent({ids.begin(), ids.begin() + 8});
-    JournalWindow& window = *bench.window;
+    tesmar::JournalWindow& window = *bench.window;
     window.Refresh();
     window.Table()->resizeColumnsToContents();
     window.Table()->selectRow(3);
@@ -57,8 +55,9 @@ int main(int argc, char** argv) {
 
     const auto protocols = bench.folder.path() / "Protocol";
     for (int serial = 1; serial <= 40; ++serial) {
-        testing::WriteProtocolPair(protocols, "periodic_all_pass", serial,
-                                   testing::Moment(2025, 1 + serial % 12, 1 + serial % 28));
+        tesmar::testing::WriteProtocolPair(
+            protocols, "periodic_all_pass", serial,
+            tesmar::testing::Moment(2025, 1 + serial % 12, 1 + serial % 28));
     }
     window.StartImport({protocols});
     while (window.Importing() && window.Progress()->value() < 16) {
