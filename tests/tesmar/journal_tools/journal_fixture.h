@@ -5,7 +5,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tesmar/core/shell.h"
 #include "tesmar/journal/finished_verification.h"
 #include "tesmar/journal/journal.h"
 #include "tesmar/protocol/protocol_file.h"
@@ -54,6 +56,16 @@ inline std::filesystem::path WriteProtocolPair(const std::filesystem::path& fold
     std::ofstream(record, std::ios::binary) << RecordVariant(golden, serial, time);
     return record;
 }
+
+// The desktop's "open" as a test sees it: every file handed to it.
+class RecordingOpener final : public ShellOpener {
+public:
+    bool Open(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return true;
+    }
+    std::vector<std::filesystem::path> opened;
+};
 
 // A SQLite journal of the test's own.
 inline std::unique_ptr<Journal> OpenTestJournal(const std::filesystem::path& folder) {

@@ -13,16 +13,6 @@
 
 namespace tesmar::testing {
 
-// The desktop's "open" as a test sees it: every file handed to it.
-class RecordingOpener final : public ShellOpener {
-public:
-    bool Open(const std::filesystem::path& file) override {
-        opened.push_back(file);
-        return true;
-    }
-    std::vector<std::filesystem::path> opened;
-};
-
 // The journal window over a SQLite journal of its own, with a few verifications of two benches.
 struct JournalWindowBench {
     JournalWindowBench() : journal(OpenTestJournal(folder.path())) {
