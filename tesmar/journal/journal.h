@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -37,17 +38,17 @@ struct NewJournalEntry {
     VerificationKind kind = VerificationKind::Primary;
     LocalTime verifiedAt;  // the protocol's moment
     Verdict verdict = Verdict::NoResult;
-    std::string bench;       // the bench (computer) that ran the verification
-    std::string loggedInAs;  // the person logged in to the computer
+    std::string bench;                    // the bench (computer) that ran the verification
+    std::string loggedInAs;               // the person logged in to the computer
     std::optional<std::string> replaces;  // a correction names the id of the entry it corrects
 };
 
 // One entry of the journal. The record and the protocol never change once added; the details
 // below `replaces` are set later.
 struct JournalEntry {
-    std::string id;  // lowercase hex SHA-256 of `record`
-    std::string record;        // filled by Journal::Get only; empty in a Find listing
-    std::string protocol;      // filled by Journal::Get only; empty in a Find listing
+    std::string id;        // lowercase hex SHA-256 of `record`
+    std::string record;    // filled by Journal::Get only; empty in a Find listing
+    std::string protocol;  // filled by Journal::Get only; empty in a Find listing
     std::string protocolName;
     int serialNumber = -1;
     VerificationKind kind = VerificationKind::Primary;
@@ -71,27 +72,28 @@ std::string JournalEntryId(std::string_view record);
 // ordered by the moment of verification, then by id.
 struct JournalFilter {
     // As typed: a number with or without leading zeros; anything else matches no entry.
-    std::optional<std::string> serialNumber;
-    std::optional<LocalTime> from;  // from this day on (the time of day is ignored)
-    std::optional<LocalTime> to;    // up to and including this day
-    std::optional<Verdict> verdict;
-    std::optional<VerificationKind> kind;
-    std::optional<std::string> bench;
-    std::optional<RegistryState> registryState;
+    // (Each member starts empty, so a filter can name just the fields it sets: {.bench = b}.)
+    std::optional<std::string> serialNumber = std::nullopt;
+    std::optional<LocalTime> from = std::nullopt;  // from this day on (time of day ignored)
+    std::optional<LocalTime> to = std::nullopt;    // up to and including this day
+    std::optional<Verdict> verdict = std::nullopt;
+    std::optional<VerificationKind> kind = std::nullopt;
+    std::optional<std::string> bench = std::nullopt;
+    std::optional<RegistryState> registryState = std::nullopt;
 };
 
 // An entry whose recorder comes due: the latest passed verification of its serial number.
 struct DueEntry {
     JournalEntry entry;  // as listed by Find
-    LocalTime dueDate;   // the verification's day + the interval in months (end of month when short)
+    LocalTime dueDate;  // the verification's day + the interval in months (end of month when short)
 };
 
 enum class JournalErrorCode {
-    Unreachable,   // the file cannot be opened or the server cannot be reached
-    Refused,       // the database refused the statement (rights, constraint)
-    NotFound,      // no entry with that id
-    NewerSchema,   // the journal was written by a newer program
-    Malformed,     // an entry offered with fields that cannot be stored
+    Unreachable,  // the file cannot be opened or the server cannot be reached
+    Refused,      // the database refused the statement (rights, constraint)
+    NotFound,     // no entry with that id
+    NewerSchema,  // the journal was written by a newer program
+    Malformed,    // an entry offered with fields that cannot be stored
 };
 
 // The operator's text for a code.
@@ -153,6 +155,10 @@ struct JournalLocation {
 // The embedded default: "journal.sqlite" in the program's folder under the user's data folder
 // ($XDG_DATA_HOME, or ~/.local/share, then "tesmar").
 JournalLocation DefaultJournalLocation();
+
+// That program's folder under the user's data folder, which also holds the entries waiting for
+// an unreachable journal.
+std::filesystem::path JournalDataFolder();
 
 // The location a user wrote (command line --journal, TESMAR_JOURNAL, the "journal" setting): a
 // postgresql:// or postgres:// URI or key=value words name a server, anything else a SQLite file.

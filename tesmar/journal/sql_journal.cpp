@@ -1,0 +1,446 @@
+#include "tesmar/journal/sql_journal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "tesmar/protocol/c_format.h"
+
+namespace tesmar {
+namespace {
+
+// Each schema version's statements; `$BYTES` stands for the database's type of bytes. The
+// record and the protocol are refused any change by a trigger, whoever tries.
+struct SchemaStep {
+    std::vector<std::string> sqlite;
+    std::vector<std::string> postgres;
+};
+
+const std::vector<std::string> kVersion1Common = {
+    "CREATE TABLE entries ("
+    " id TEXT PRIMARY KEY,"
+    " record $BYTES NOT NULL,"
+    " protocol $BYTES NOT NULL,"
+    " protocol_name TEXT NOT NULL,"
+    " serial_number TEXT NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " verified_at TEXT NOT NULL,"  // YYYY-MM-DD HH:MM:SS, so text order is time order
+    " verdict INTEGER NOT NULL,"
+    " bench TEXT NOT NULL,"
+    " logged_in_as TEXT NOT NULL,"
+    " replaces TEXT,"
+    " metrologist TEXT,"
+    " owner TEXT,"
+    " sticker TEXT,"
+    " registry_state INTEGER NOT NULL DEFAULT 0,"
+    " upload_file TEXT,"
+    " upload_date TEXT)",
+    "CREATE INDEX entries_by_serial ON entries (serial_number, verified_at)",
+    "CREATE INDEX entries_by_time ON entries (verified_at)",
+    "CREATE INDEX entries_by_replaced ON entries (replaces)",
+    // The latest verification with a result of each recorder, kept up to date by Add, so the
+    // due list reads one row per recorder instead of every verification ever made.
+    "CREATE TABLE latest_verifications ("
+    " serial_number TEXT PRIMARY KEY,"
+    " entry_id TEXT NOT NULL,"
+    " verified_at TEXT NOT NULL)",
+    "CREATE INDEX latest_by_time ON latest_verifications (verified_at)",
+};
+
+std::vector<std::string> WithSchemaVersion(std::vector<std::string> statements,
+                                           std::vector<std::string> trigger) {
+    statements.insert(statements.end(), trigger.begin(), trigger.end());
+    return statements;
+}
+
+const std::vector<SchemaStep>& SchemaSteps() {
+    static const std::vector<SchemaStep> steps = {
+        {WithSchemaVersion(kVersion1Common,
+                           {"CREATE TRIGGER entries_keep_documents BEFORE UPDATE OF id, record, "
+                            "protocol ON entries BEGIN SELECT RAISE(ABORT, 'the record and "
+                            "protocol of a journal entry never change'); END"}),
+         WithSchemaVersion(
+             kVersion1Common,
+             {"CREATE FUNCTION entries_keep_documents() RETURNS trigger LANGUAGE plpgsql AS $$ "
+              "BEGIN RAISE EXCEPTION 'the record and protocol of a journal entry never change'; "
+              "END $$",
+              "CREATE TRIGGER entries_keep_documents BEFORE UPDATE OF id, record, protocol ON "
+              "entries FOR EACH ROW WHEN (OLD.id IS DISTINCT FROM NEW.id OR OLD.record IS "
+              "DISTINCT FROM NEW.record OR OLD.protocol IS DISTINCT FROM NEW.protocol) EXECUTE "
+              "FUNCTION entries_keep_documents()"})},
+    };
+    return steps;
+}
+
+std::string Replaced(std::string sql, std::string_view bytesType) {
+    const std::string placeholder = "$BYTES";
+    for (std::size_t at = sql.find(placeholder); at != std::string::npos;
+         at = sql.find(placeholder, at)) {
+        sql.replace(at, placeholder.size(), bytesType);
+    }
+    return sql;
+}
+
+// The columns of a listing, in the order Listed reads them, each after `prefix`.
+std::string ListedColumns(std::string_view prefix) {
+    std::string columns;
+    for (std::string_view column :
+         {"id", "protocol_name", "serial_number", "kind", "verified_at", "verdict", "bench",
+          "logged_in_as", "replaces", "metrologist", "owner", "sticker", "registry_state",
+          "upload_file", "upload_date"}) {
+        columns += (columns.empty() ? "" : ", ") + std::string(prefix) + std::string(column);
+    }
+    return columns;
+}
+
+std::string TimeText(const LocalTime& t) {
+    return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                   t.second);
+}
+
+LocalTime ParseTime(const std::string& text) {
+    LocalTime t;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour,
+                    &t.minute, &t.second) != 6) {
+        throw JournalError(JournalErrorCode::Malformed, "verified_at: " + text);
+    }
+    return t;
+}
+
+std::string DayText(const LocalTime& t) {
+    return FormatC("%04d-%02d-%02d", t.year, t.month, t.day);
+}
+
+int Number(const std::optional<std::string>& text) {
+    return text ? std::stoi(*text) : 0;
+}
+
+JournalEntry Listed(const SqlRow& row) {
+    JournalEntry entry;
+    entry.id = row.at(0).value_or("");
+    entry.protocolName = row.at(1).value_or("");
+    entry.serialNumber = Number(row.at(2));
+    entry.kind = static_cast<VerificationKind>(Number(row.at(3)));
+    entry.verifiedAt = ParseTime(row.at(4).value_or(""));
+    entry.verdict = static_cast<Verdict>(Number(row.at(5)));
+    entry.bench = row.at(6).value_or("");
+    entry.loggedInAs = row.at(7).value_or("");
+    entry.replaces = row.at(8);
+    entry.metrologist = row.at(9);
+    entry.owner = row.at(10);
+    entry.sticker = row.at(11);
+    entry.registry.state = static_cast<RegistryState>(Number(row.at(12)));
+    entry.registry.uploadFile = row.at(13).value_or("");
+    entry.registry.uploadDate = row.at(14).value_or("");
+    return entry;
+}
+
+// The serial number as stored (decimal, no leading zeros) when the text is one; otherwise the
+// text itself, which no stored serial number equals.
+std::string StoredSerial(std::string_view typed) {
+    while (!typed.empty() && typed.front() == ' ') {
+        typed.remove_prefix(1);
+    }
+    while (!typed.empty() && typed.back() == ' ') {
+        typed.remove_suffix(1);
+    }
+    const bool digits = !typed.empty() && typed.size() <= 9 &&
+                        typed.find_first_not_of("0123456789") == std::string_view::npos;
+    return digits ? std::to_string(std::stol(std::string(typed))) : std::string(typed);
+}
+
+std::chrono::year_month_day Day(const LocalTime& t) {
+    return std::chrono::year{t.year} / std::chrono::month{static_cast<unsigned>(t.month)} /
+           std::chrono::day{static_cast<unsigned>(t.day)};
+}
+
+LocalTime FromDay(const std::chrono::year_month_day& d) {
+    return {static_cast<int>(d.year()),
+            static_cast<int>(static_cast<unsigned>(d.month())),
+            static_cast<int>(static_cast<unsigned>(d.day())),
+            0,
+            0,
+            0};
+}
+
+// The same day `months` later (or earlier), the end of the month when it has no such day.
+std::chrono::year_month_day AddMonths(const std::chrono::year_month_day& day, int months) {
+    const std::chrono::year_month_day moved = day + std::chrono::months{months};
+    if (moved.ok()) {
+        return moved;
+    }
+    return moved.year() / moved.month() / std::chrono::last;
+}
+
+std::chrono::year_month_day AddDays(const std::chrono::year_month_day& day, int days) {
+    return std::chrono::sys_days{day} + std::chrono::days{days};
+}
+
+// One transaction that writes; rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(SqlConnection& connection) : connection_(connection) {
+        connection_.BeginWrite();
+    }
+    ~WriteTransaction() {
+        if (!committed_) {
+            try {
+                connection_.Run("ROLLBACK", {});
+            } catch (const JournalError&) {
+                // The database is gone; it has dropped the transaction itself.
+            }
+        }
+    }
+    void Commit() {
+        connection_.Run("COMMIT", {});
+        committed_ = true;
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+private:
+    SqlConnection& connection_;
+    bool committed_ = false;
+};
+
+class SqlJournal final : public Journal {
+public:
+    explicit SqlJournal(std::unique_ptr<SqlConnection> connection) : db_(std::move(connection)) {
+        BringSchemaUpToDate();
+    }
+
+    bool Add(const NewJournalEntry& entry) override {
+        if (entry.serialNumber < 0) {
+            throw JournalError(JournalErrorCode::Malformed, "serial number unknown");
+        }
+        const std::string id = JournalEntryId(entry.record);
+        const std::string serial = std::to_string(entry.serialNumber);
+        const std::string at = TimeText(entry.verifiedAt);
+        WriteTransaction transaction(*db_);
+        if (entry.replaces &&
+            db_->Run("SELECT 1 FROM entries WHERE id = $1", {std::string_view(*entry.replaces)})
+                .empty()) {
+            throw JournalError(JournalErrorCode::NotFound, "replaces " + *entry.replaces);
+        }
+        const std::vector<SqlRow> added = db_->Run(
+            "INSERT INTO entries (id, record, protocol, protocol_name, serial_number, kind, "
+            "verified_at, verdict, bench, logged_in_as, replaces) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+            "ON CONFLICT (id) DO NOTHING RETURNING id",
+            {std::string_view(id), SqlBytes{entry.record}, SqlBytes{entry.protocol},
+             std::string_view(entry.protocolName), std::string_view(serial),
+             static_cast<std::int64_t>(entry.kind), std::string_view(at),
+             static_cast<std::int64_t>(entry.verdict), std::string_view(entry.bench),
+             std::string_view(entry.loggedInAs),
+             entry.replaces ? SqlValue(std::string_view(*entry.replaces)) : SqlValue()});
+        if (added.empty()) {
+            return false;
+        }
+        if (entry.verdict != Verdict::NoResult) {
+            // A correction takes its entry's place even at the same moment.
+            db_->Run(
+                "INSERT INTO latest_verifications (serial_number, entry_id, verified_at) "
+                "VALUES ($1, $2, $3) ON CONFLICT (serial_number) DO UPDATE SET "
+                "entry_id = excluded.entry_id, verified_at = excluded.verified_at "
+                "WHERE excluded.verified_at > latest_verifications.verified_at "
+                "OR latest_verifications.entry_id = $4",
+                {std::string_view(serial), std::string_view(id), std::string_view(at),
+                 entry.replaces ? SqlValue(std::string_view(*entry.replaces)) : SqlValue()});
+        }
+        transaction.Commit();
+        return true;
+    }
+
+    std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
+        std::string sql = "SELECT " + ListedColumns("") + " FROM entries WHERE 1 = 1";
+        std::vector<std::string> texts;  // owns what the bound values view
+        texts.reserve(8);
+        std::vector<SqlValue> values;
+        const auto bindText = [&](const char* condition, std::string text) {
+            texts.push_back(std::move(text));
+            values.emplace_back(std::string_view(texts.back()));
+            sql += FormatC(condition, static_cast<int>(values.size()));
+        };
+        const auto bindNumber = [&](const char* condition, std::int64_t number) {
+            values.emplace_back(number);
+            sql += FormatC(condition, static_cast<int>(values.size()));
+        };
+        if (filter.serialNumber) {
+            bindText(" AND serial_number = $%d", StoredSerial(*filter.serialNumber));
+        }
+        if (filter.from) {
+            bindText(" AND verified_at >= $%d", DayText(*filter.from) + " 00:00:00");
+        }
+        if (filter.to) {
+            bindText(" AND verified_at <= $%d", DayText(*filter.to) + " 23:59:59");
+        }
+        if (filter.verdict) {
+            bindNumber(" AND verdict = $%d", static_cast<std::int64_t>(*filter.verdict));
+        }
+        if (filter.kind) {
+            bindNumber(" AND kind = $%d", static_cast<std::int64_t>(*filter.kind));
+        }
+        if (filter.bench) {
+            bindText(" AND bench = $%d", *filter.bench);
+        }
+        if (filter.registryState) {
+            bindNumber(" AND registry_state = $%d",
+                       static_cast<std::int64_t>(*filter.registryState));
+        }
+        sql += " ORDER BY verified_at, id";
+        std::vector<JournalEntry> entries;
+        for (const SqlRow& row : db_->Run(sql, values)) {
+            entries.push_back(Listed(row));
+        }
+        return entries;
+    }
+
+    std::optional<JournalEntry> Get(const std::string& id) const override {
+        const std::vector<SqlRow> rows = db_->Run(
+            "SELECT " + ListedColumns("") + ", record, protocol FROM entries WHERE id = $1",
+            {std::string_view(id)});
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        JournalEntry entry = Listed(rows.front());
+        entry.record = rows.front().at(15).value_or("");
+        entry.protocol = rows.front().at(16).value_or("");
+        return entry;
+    }
+
+    void SetMetrologist(const std::string& id, const std::optional<std::string>& name) override {
+        SetDetail("metrologist", id, name);
+    }
+    void SetOwner(const std::string& id, const std::optional<std::string>& owner) override {
+        SetDetail("owner", id, owner);
+    }
+    void SetSticker(const std::string& id, const std::optional<std::string>& sticker) override {
+        SetDetail("sticker", id, sticker);
+    }
+
+    void MarkInUploadFile(const std::vector<std::string>& ids, const std::string& file,
+                          const std::string& date) override {
+        ChangeRegistryState(ids, RegistryState::InUploadFile, file, date);
+    }
+
+    void ConfirmSent(const std::vector<std::string>& ids) override {
+        WriteTransaction transaction(*db_);
+        for (const std::string& id : ids) {
+            const std::vector<SqlRow> rows = db_->Run(
+                "SELECT registry_state FROM entries WHERE id = $1", {std::string_view(id)});
+            if (rows.empty()) {
+                throw JournalError(JournalErrorCode::NotFound, id);
+            }
+            if (Number(rows.front().at(0)) == static_cast<int>(RegistryState::NotSent)) {
+                throw JournalError(JournalErrorCode::Refused,
+                                   id + ": not in an upload file, so it cannot have been sent");
+            }
+            db_->Run(
+                "UPDATE entries SET registry_state = $2 WHERE id = $1",
+                {std::string_view(id), static_cast<std::int64_t>(RegistryState::ConfirmedSent)});
+        }
+        transaction.Commit();
+    }
+
+    void ReturnToNotSent(const std::vector<std::string>& ids) override {
+        ChangeRegistryState(ids, RegistryState::NotSent, std::nullopt, std::nullopt);
+    }
+
+    std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
+                                  int days) const override {
+        const std::chrono::year_month_day limit = AddDays(Day(today), days);
+        // Every day whose due date can reach the limit lies before this one; the exact due
+        // dates are sorted out below (a short month moves a due date back by up to three days).
+        const std::string latestDay =
+            DayText(FromDay(AddDays(AddMonths(limit, -intervalMonths), 4))) + " 00:00:00";
+        const std::string sql = "SELECT " + ListedColumns("e.") +
+                                " FROM latest_verifications l JOIN entries e ON e.id = l.entry_id "
+                                "WHERE l.verified_at < $1 AND e.verdict = $2";
+        std::vector<DueEntry> due;
+        for (const SqlRow& row : db_->Run(
+                 sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
+            JournalEntry entry = Listed(row);
+            const std::chrono::year_month_day dueDay =
+                AddMonths(Day(entry.verifiedAt), intervalMonths);
+            if (dueDay <= limit) {
+                due.push_back({std::move(entry), FromDay(dueDay)});
+            }
+        }
+        std::sort(due.begin(), due.end(), [](const DueEntry& a, const DueEntry& b) {
+            return std::pair(Day(a.dueDate), a.entry.serialNumber) <
+                   std::pair(Day(b.dueDate), b.entry.serialNumber);
+        });
+        return due;
+    }
+
+private:
+    void BringSchemaUpToDate() {
+        WriteTransaction transaction(*db_);
+        db_->LockSchema();
+        if (!db_->HasTable("journal_schema")) {
+            db_->Run("CREATE TABLE journal_schema (version INTEGER NOT NULL)", {});
+            db_->Run("INSERT INTO journal_schema (version) VALUES (0)", {});
+        }
+        const int version = Number(db_->Run("SELECT version FROM journal_schema", {}).at(0).at(0));
+        if (version > kJournalSchemaVersion) {
+            throw JournalError(JournalErrorCode::NewerSchema,
+                               FormatC("schema version %d, this program knows up to %d", version,
+                                       kJournalSchemaVersion));
+        }
+        if (version == kJournalSchemaVersion) {
+            return;  // nothing to write: the transaction is rolled back
+        }
+        const bool postgres = db_->BytesType() == "BYTEA";
+        for (int step = version; step < kJournalSchemaVersion; ++step) {
+            const SchemaStep& statements = SchemaSteps().at(static_cast<std::size_t>(step));
+            for (const std::string& sql : postgres ? statements.postgres : statements.sqlite) {
+                db_->Run(Replaced(sql, db_->BytesType()), {});
+            }
+        }
+        db_->Run("UPDATE journal_schema SET version = $1",
+                 {static_cast<std::int64_t>(kJournalSchemaVersion)});
+        transaction.Commit();
+    }
+
+    void SetDetail(const char* column, const std::string& id,
+                   const std::optional<std::string>& value) {
+        WriteTransaction transaction(*db_);
+        const std::vector<SqlRow> changed = db_->Run(
+            std::string("UPDATE entries SET ") + column + " = $2 WHERE id = $1 RETURNING id",
+            {std::string_view(id), value ? SqlValue(std::string_view(*value)) : SqlValue()});
+        if (changed.empty()) {
+            throw JournalError(JournalErrorCode::NotFound, id);
+        }
+        transaction.Commit();
+    }
+
+    void ChangeRegistryState(const std::vector<std::string>& ids, RegistryState state,
+                             const std::optional<std::string>& file,
+                             const std::optional<std::string>& date) {
+        WriteTransaction transaction(*db_);
+        for (const std::string& id : ids) {
+            const std::vector<SqlRow> changed = db_->Run(
+                "UPDATE entries SET registry_state = $2, upload_file = $3, upload_date = $4 "
+                "WHERE id = $1 RETURNING id",
+                {std::string_view(id), static_cast<std::int64_t>(state),
+                 file ? SqlValue(std::string_view(*file)) : SqlValue(),
+                 date ? SqlValue(std::string_view(*date)) : SqlValue()});
+            if (changed.empty()) {
+                throw JournalError(JournalErrorCode::NotFound, id);
+            }
+        }
+        transaction.Commit();
+    }
+
+    std::unique_ptr<SqlConnection> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Journal> OpenSqlJournal(std::unique_ptr<SqlConnection> connection) {
+    return std::make_unique<SqlJournal>(std::move(connection));
+}
+
+}  // namespace tesmar

@@ -1,0 +1,278 @@
+// The store's behaviour, the same for both databases: this file is built once against SQLite
+// and once against a PostgreSQL server of its own (JOURNAL_ON_POSTGRES).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "tesmar/journal/journal.h"
+#include "tesmar/journal/sql_connection.h"
+#include "tesmar/journal/sql_journal.h"
+#include "tests/tesmar/journal/journal_test_entries.h"
+#ifdef JOURNAL_ON_POSTGRES
+#include "tests/support/postgres_server.h"
+#endif
+
+namespace tesmar {
+namespace {
+
+using testing::TestEntry;
+
+#ifdef JOURNAL_ON_POSTGRES
+testing::PostgresServer* server = nullptr;
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { server = new testing::PostgresServer(); }
+    void TearDown() override { delete server; }
+};
+const auto* const kServer = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+#endif
+
+class JournalStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef JOURNAL_ON_POSTGRES
+        location_ = {JournalLocation::Kind::PostgreSQL,
+                     server->Connection(server->CreateDatabase())};
+#else
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("journal-store-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        location_ = {JournalLocation::Kind::SQLite, (folder_ / "journal.sqlite").string()};
+#endif
+        journal_ = OpenJournal(location_);
+    }
+    void TearDown() override {
+        journal_.reset();
+        if (!folder_.empty()) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+    // The database itself, for what the journal's interface does not offer.
+    std::unique_ptr<SqlConnection> Database() const {
+        return location_.kind == JournalLocation::Kind::PostgreSQL
+                   ? OpenPostgresConnection(location_.target, location_.target)
+                   : OpenSqliteConnection(location_.target);
+    }
+
+    std::string Added(const NewJournalEntry& entry) {
+        EXPECT_TRUE(journal_->Add(entry));
+        return JournalEntryId(entry.record);
+    }
+
+    std::set<int> Serials(const JournalFilter& filter) const {
+        std::set<int> serials;
+        for (const JournalEntry& entry : journal_->Find(filter)) {
+            serials.insert(entry.serialNumber);
+        }
+        return serials;
+    }
+
+    std::filesystem::path folder_;
+    JournalLocation location_;
+    std::unique_ptr<Journal> journal_;
+};
+
+TEST_F(JournalStoreTest, KeepsRecordAndProtocolByteForByteAndAddsOnce) {
+    NewJournalEntry entry = TestEntry(1234, {2026, 3, 4, 10, 20, 30}, Verdict::Failed);
+    entry.kind = VerificationKind::Periodic;
+    const std::string id = Added(entry);
+    EXPECT_FALSE(journal_->Add(entry));
+
+    const std::optional<JournalEntry> kept = journal_->Get(id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->id, id);
+    EXPECT_EQ(kept->record, entry.record);
+    EXPECT_EQ(kept->protocol, entry.protocol);
+    EXPECT_EQ(kept->protocolName, entry.protocolName);
+    EXPECT_EQ(kept->serialNumber, 1234);
+    EXPECT_EQ(kept->kind, VerificationKind::Periodic);
+    EXPECT_EQ(kept->verifiedAt, (LocalTime{2026, 3, 4, 10, 20, 30}));
+    EXPECT_EQ(kept->verdict, Verdict::Failed);
+    EXPECT_EQ(kept->bench, "bench-1");
+    EXPECT_EQ(kept->loggedInAs, "metrologist");
+    EXPECT_EQ(kept->registry, RegistryStatus{});
+
+    const std::vector<JournalEntry> listed = journal_->Find({});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].record.empty());
+    EXPECT_EQ(listed[0].id, id);
+    EXPECT_FALSE(journal_->Get(std::string(64, '0')));
+}
+
+TEST_F(JournalStoreTest, SelectsByEveryFilter) {
+    NewJournalEntry periodic = TestEntry(2, {2026, 2, 1, 9, 0, 0}, Verdict::Failed);
+    periodic.kind = VerificationKind::Periodic;
+    periodic.bench = "bench-2";
+    Added(TestEntry(1, {2026, 1, 31, 23, 59, 59}));
+    Added(periodic);
+    const std::string third = Added(TestEntry(3, {2026, 2, 2, 0, 0, 0}, Verdict::NoResult));
+    journal_->MarkInUploadFile({third}, "upload.xml", "2026-02-03");
+
+    struct Case {
+        const char* name;
+        JournalFilter filter;
+        std::set<int> serials;
+    };
+    const Case cases[] = {
+        {"everything", {}, {1, 2, 3}},
+        {"serial", {.serialNumber = "2"}, {2}},
+        {"serial with zeros", {.serialNumber = " 00002 "}, {2}},
+        {"serial unknown", {.serialNumber = "4"}, {}},
+        {"from a day", {.from = LocalTime{2026, 2, 1, 12, 0, 0}}, {2, 3}},
+        {"up to a day", {.to = LocalTime{2026, 1, 31, 0, 0, 0}}, {1}},
+        {"one day", {.from = LocalTime{2026, 2, 1}, .to = LocalTime{2026, 2, 1}}, {2}},
+        {"verdict", {.verdict = Verdict::Passed}, {1}},
+        {"kind", {.kind = VerificationKind::Periodic}, {2}},
+        {"bench", {.bench = "bench-2"}, {2}},
+        {"not sent", {.registryState = RegistryState::NotSent}, {1, 2}},
+        {"in upload", {.registryState = RegistryState::InUploadFile}, {3}},
+        {"two at once", {.verdict = Verdict::Failed, .bench = "bench-1"}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Serials(c.filter), c.serials) << c.name;
+    }
+    // Listed in time order.
+    const std::vector<JournalEntry> all = journal_->Find({});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].serialNumber, 1);
+    EXPECT_EQ(all[2].serialNumber, 3);
+}
+
+TEST_F(JournalStoreTest, TypedSqlFindsNothingAndChangesNothing) {
+    const std::string id = Added(TestEntry(1, {2026, 1, 1}));
+    Added(TestEntry(2, {2026, 1, 2}));
+    const std::string attack = "1' OR '1'='1";
+    EXPECT_EQ(Serials({.serialNumber = attack}), std::set<int>{});
+    EXPECT_EQ(Serials({.bench = attack}), std::set<int>{});
+    EXPECT_EQ(Serials({.bench = "x'; DELETE FROM entries; --"}), std::set<int>{});
+
+    journal_->SetOwner(id, "O'Brien'); DROP TABLE entries; --");
+    EXPECT_EQ(journal_->Get(id)->owner, "O'Brien'); DROP TABLE entries; --");
+    EXPECT_THROW(journal_->SetOwner(attack, "x"), JournalError);
+    const std::vector<JournalEntry> all = journal_->Find({});
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_FALSE(all[1].owner);
+}
+
+TEST_F(JournalStoreTest, DetailsAreSetClearedAndRefusedForUnknownEntries) {
+    const std::string id = Added(TestEntry(5, {2026, 5, 5}));
+    journal_->SetMetrologist(id, "Иванов И. И.");
+    journal_->SetOwner(id, "ООО «Сети»");
+    journal_->SetSticker(id, "А-123");
+    JournalEntry entry = *journal_->Get(id);
+    EXPECT_EQ(entry.metrologist, "Иванов И. И.");
+    EXPECT_EQ(entry.owner, "ООО «Сети»");
+    EXPECT_EQ(entry.sticker, "А-123");
+    journal_->SetSticker(id, std::nullopt);
+    EXPECT_FALSE(journal_->Get(id)->sticker);
+    try {
+        journal_->SetMetrologist("unknown", "x");
+        FAIL() << "an unknown entry was changed";
+    } catch (const JournalError& error) {
+        EXPECT_EQ(error.code(), JournalErrorCode::NotFound);
+    }
+}
+
+TEST_F(JournalStoreTest, RegistryStateGoesThroughUploadToSentAndBack) {
+    const std::string a = Added(TestEntry(1, {2026, 1, 1}));
+    const std::string b = Added(TestEntry(2, {2026, 1, 2}));
+
+    // All or nothing: one unknown id leaves the known one untouched.
+    EXPECT_THROW(journal_->MarkInUploadFile({a, "unknown"}, "upload.xml", "2026-01-03"),
+                 JournalError);
+    EXPECT_EQ(journal_->Get(a)->registry.state, RegistryState::NotSent);
+    // Never in an upload file, so never sent.
+    EXPECT_THROW(journal_->ConfirmSent({b}), JournalError);
+
+    journal_->MarkInUploadFile({a, b}, "upload-1.xml", "2026-01-03");
+    EXPECT_EQ(journal_->Get(a)->registry,
+              (RegistryStatus{RegistryState::InUploadFile, "upload-1.xml", "2026-01-03"}));
+    journal_->ConfirmSent({a});
+    EXPECT_EQ(journal_->Get(a)->registry,
+              (RegistryStatus{RegistryState::ConfirmedSent, "upload-1.xml", "2026-01-03"}));
+    journal_->ReturnToNotSent({b});
+    EXPECT_EQ(journal_->Get(b)->registry, RegistryStatus{});
+}
+
+TEST_F(JournalStoreTest, RecordAndProtocolNeverChange) {
+    const std::string id = Added(TestEntry(1, {2026, 1, 1}));
+    const std::unique_ptr<SqlConnection> db = Database();
+    for (const char* sql : {"UPDATE entries SET record = $2 WHERE id = $1",
+                            "UPDATE entries SET protocol = $2 WHERE id = $1",
+                            "UPDATE entries SET id = $2 WHERE id = $1"}) {
+        EXPECT_THROW(db->Run(sql, {std::string_view(id), SqlBytes{"changed"}}), JournalError)
+            << sql;
+    }
+    EXPECT_EQ(journal_->Get(id)->record, TestEntry(1, {2026, 1, 1}).record);
+    // Details around them still change.
+    journal_->SetOwner(id, "owner");
+}
+
+TEST_F(JournalStoreTest, ACorrectionNamesAnExistingEntryAndTakesItsPlaceWhenDue) {
+    const std::string original = Added(TestEntry(7, {2025, 6, 10}, Verdict::Failed));
+    NewJournalEntry correction = TestEntry(7, {2025, 6, 10}, Verdict::Passed, "corrected");
+    correction.replaces = "no such entry";
+    EXPECT_THROW(journal_->Add(correction), JournalError);
+    correction.replaces = original;
+    const std::string corrected = Added(correction);
+    EXPECT_EQ(journal_->Get(corrected)->replaces, original);
+    const std::vector<DueEntry> due = journal_->DueList(12, {2026, 6, 1}, 30);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].entry.id, corrected);
+}
+
+TEST_F(JournalStoreTest, DueListHoldsEachRecordersLatestResultOverdueFirst) {
+    const LocalTime today{2026, 6, 15};
+    Added(TestEntry(1, {2025, 6, 20}));  // due 2026-06-20
+    Added(TestEntry(2, {2025, 5, 1}));   // overdue since 2026-05-01
+    Added(TestEntry(3, {2025, 8, 1}));   // due after the window
+    Added(TestEntry(4, {2024, 1, 1}));   // re-verified since:
+    Added(TestEntry(4, {2026, 1, 1}));   //   due 2027
+    Added(TestEntry(5, {2025, 1, 1}));   // its latest result failed:
+    Added(TestEntry(5, {2025, 2, 1}, Verdict::Failed));
+    Added(TestEntry(6, {2025, 6, 1}));  // passed, then a check that did not happen
+    Added(TestEntry(6, {2025, 7, 1}, Verdict::NoResult));
+    Added(TestEntry(8, {2025, 5, 31, 17, 0, 0}));  // overdue since 2026-05-31
+    const std::vector<DueEntry> due = journal_->DueList(12, today, 30);
+    std::vector<int> serials;
+    for (const DueEntry& entry : due) {
+        serials.push_back(entry.entry.serialNumber);
+    }
+    EXPECT_EQ(serials, (std::vector<int>{2, 8, 6, 1}));
+    EXPECT_EQ(due[0].dueDate, (LocalTime{2026, 5, 1}));
+    EXPECT_EQ(due[1].dueDate, (LocalTime{2026, 5, 31}));
+
+    // A month after May 31 is the end of June.
+    const std::vector<DueEntry> monthly = journal_->DueList(1, {2025, 6, 1}, 29);
+    ASSERT_EQ(monthly.size(), 2u);
+    EXPECT_EQ(monthly[1].entry.serialNumber, 8);
+    EXPECT_EQ(monthly[1].dueDate, (LocalTime{2025, 6, 30}));
+}
+
+TEST_F(JournalStoreTest, ReopeningKeepsEntriesAndANewerSchemaIsRefused) {
+    const std::string id = Added(TestEntry(1, {2026, 1, 1}));
+    journal_.reset();
+    journal_ = OpenJournal(location_);
+    EXPECT_TRUE(journal_->Get(id));
+    EXPECT_EQ(Database()->Run("SELECT version FROM journal_schema", {}).at(0).at(0),
+              std::to_string(kJournalSchemaVersion));
+
+    Database()->Run("UPDATE journal_schema SET version = $1",
+                    {static_cast<std::int64_t>(kJournalSchemaVersion + 1)});
+    try {
+        OpenJournal(location_);
+        FAIL() << "a newer journal was opened";
+    } catch (const JournalError& error) {
+        EXPECT_EQ(error.code(), JournalErrorCode::NewerSchema);
+    }
+}
+
+}  // namespace
+}  // namespace tesmar
