@@ -102,10 +102,10 @@ TEST_F(JournalTool, SetsTheRegistryDetailsShowsThemAndClearsThem) {
               0);
     const Run shown = Start("show " + start);
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    for (const std::string line :
-         {"verified: 2026-01-10 09:00\n", "serial: 00101\n", "metrologist: Петров П.П.\n",
-          "owner: ООО «Склад»\n", "sticker: 12345678901\n", "registry: not sent\n",
-          "id: " + id + "\n", "protocol: " + FinalProtocolFileName(101, Moment(2026, 1, 10))}) {
+    for (const std::string& line : std::vector<std::string>{
+             "verified: 2026-01-10 09:00\n", "serial: 00101\n", "metrologist: Петров П.П.\n",
+             "owner: ООО «Склад»\n", "sticker: 12345678901\n", "registry: not sent\n",
+             "id: " + id + "\n", "protocol: " + FinalProtocolFileName(101, Moment(2026, 1, 10))}) {
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
     }
 
