@@ -72,7 +72,7 @@ TEST_F(JournalTool, ListsTheEntriesEachFilterSelects) {
         {"--serial 00103", {"00103"}},
         {"--from 2026-02-10 --to 2026-03-10", {"00102", "00103"}},
         {"--verdict failed", {"00102"}},
-        {"--kind primary", {"00103"}},
+        {"--kind periodic", {"00101", "00101"}},
         {"--bench bench-2", {"00102"}},
         {"--state in-upload", {"00101"}},
         {"--state not-sent --verdict passed", {"00101", "00103"}},

@@ -42,7 +42,7 @@ TEST_F(JournalWindowTest, FiltersSelectEntriesFromTheJournal) {
     EXPECT_EQ(Shown(), (Serials{"00102", "00104"}));
     Type(w.BenchField(), "");
     w.KindBox()->setCurrentText("primary");
-    EXPECT_EQ(Shown(), (Serials{"00103"}));
+    EXPECT_EQ(Shown(), (Serials{"00102", "00103"}));
     w.KindBox()->setCurrentText("any");
     Type(w.FromField(), "2026-02-10");
     Type(w.ToField(), "2026-03-10");
