@@ -200,10 +200,10 @@ private:
     }
 
     void Set(Words& words) {
-        if (words.Empty()) {
+        const std::string given = words.Empty() ? "" : words.Take();
+        if (given.empty() || given.starts_with("--")) {
             throw UsageError{"no entry given"};
         }
-        const std::string given = words.Take();
         using Change = std::function<void(const std::string& id)>;
         std::vector<Change> changes;
         // An empty text clears the detail; anything else is checked as the registry's form wants

@@ -229,6 +229,7 @@ TEST_F(JournalTool, WrongCommandLinesAreRefusedWithTheUsage) {
         {"list extra", "unexpected \"extra\""},
         {"show", "no entry given"},
         {"set abc", "nothing to set (--metrologist, --owner, --sticker)"},
+        {"set --sticker 12345678901", "no entry given"},
         {"import", "no folder given"},
     };
     for (const auto& c : cases) {
