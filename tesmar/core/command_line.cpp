@@ -19,12 +19,18 @@ std::string Lowercase(std::string text) {
 
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineOptions options;
-    for (const auto& argument : arguments) {
-        if (argument.empty() || (argument.front() != '/' && argument.front() != '-')) {
+    for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+        if (argument->empty() || (argument->front() != '/' && argument->front() != '-')) {
             continue;
         }
-        const std::string flag = Lowercase(argument.substr(1));
-        if (flag == "debug") {
+        const std::string flag = Lowercase(argument->substr(1));
+        if (flag == "journal" || flag == "-journal") {
+            if (std::next(argument) != arguments.end()) {
+                options.journal = *++argument;
+            }
+        } else if (flag.starts_with("journal=") || flag.starts_with("-journal=")) {
+            options.journal = argument->substr(argument->find('=') + 1);
+        } else if (flag == "debug") {
             options.debug = true;
         } else if (flag == "imitator") {
             options.imitator = true;

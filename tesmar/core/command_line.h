@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,15 +8,17 @@
 
 namespace tesmar {
 
-// The two options of the wizard's command line.
+// The options of the wizard's command line.
 struct CommandLineOptions {
     bool debug = false;
     bool imitator = false;
+    std::optional<std::string> journal = std::nullopt;  // where the lab's journal is kept
 };
 
 // Flags start with "/" or "-" and are compared without regard to case; plain arguments and
 // unknown flags are ignored so that a stray file name never stops the program.
-// `arguments` excludes the program name.
+// The journal's location follows its flag, as "/journal LOCATION", "--journal LOCATION" or
+// "--journal=LOCATION". `arguments` excludes the program name.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Copies the options into the record. The simulator stands for recorder number 9; filling the

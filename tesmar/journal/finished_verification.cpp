@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
+#include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/registry/failed_checks.h"
 
@@ -20,6 +23,18 @@ std::string LoginName() {
         return user->pw_name;
     }
     return std::to_string(::geteuid());
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in.good() && !in.eof()) {
+        throw RecordFileError(file.string() + ": cannot be read");
+    }
+    if (!in.is_open()) {
+        throw RecordFileError(file.string() + ": cannot be opened");
+    }
+    return bytes;
 }
 
 Verdict VerdictOf(const RecordFile& file) {
@@ -52,6 +67,12 @@ NewJournalEntry FinishedVerification(std::string record, std::string protocol,
     entry.bench = bench.bench;
     entry.loggedInAs = bench.loggedInAs;
     return entry;
+}
+
+NewJournalEntry FinishedVerificationFiles(const std::filesystem::path& protocol,
+                                          const BenchIdentity& bench) {
+    return FinishedVerification(FileBytes(RecordFileBeside(protocol)), FileBytes(protocol),
+                                protocol.filename().string(), bench);
 }
 
 }  // namespace tesmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "tesmar/journal/journal.h"
@@ -20,5 +21,10 @@ BenchIdentity ThisBench();
 // verdict are read from the record (RecordFileError when it cannot be read).
 NewJournalEntry FinishedVerification(std::string record, std::string protocol,
                                      std::string protocolName, const BenchIdentity& bench);
+
+// The same from a final protocol file and the record file beside it, as Finish wrote them.
+// RecordFileError when either cannot be read or the record is unusable.
+NewJournalEntry FinishedVerificationFiles(const std::filesystem::path& protocol,
+                                          const BenchIdentity& bench);
 
 }  // namespace tesmar

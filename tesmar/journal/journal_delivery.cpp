@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "tesmar/protocol/record_file.h"
+
 namespace tesmar {
 
-JournalDelivery::JournalDelivery(Opener open, JournalQueue& queue)
-    : open_(std::move(open)), queue_(queue) {}
+JournalDelivery::JournalDelivery(Opener open, JournalQueue& queue, BenchIdentity bench)
+    : open_(std::move(open)), queue_(queue), bench_(std::move(bench)) {}
 
 std::string JournalDelivery::DeliverWaiting() {
     return queue_.Waiting() == 0 ? std::string() : SendQueue();
@@ -22,6 +24,14 @@ std::string JournalDelivery::Deliver(const NewJournalEntry& entry) {
         return SendQueue();
     } catch (const JournalError& error) {
         return JournalLostText(error);
+    }
+}
+
+std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protocol) {
+    try {
+        return Deliver(FinishedVerificationFiles(protocol, bench_));
+    } catch (const RecordFileError& error) {
+        return std::string(JournalErrorText(JournalErrorCode::Malformed)) + ": " + error.what();
     }
 }
 

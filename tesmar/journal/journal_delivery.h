@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tesmar/journal/finished_verification.h"
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal/journal_queue.h"
 
@@ -16,20 +17,24 @@ class JournalDelivery {
 public:
     using Opener = std::function<std::unique_ptr<Journal>()>;
 
-    JournalDelivery(Opener open, JournalQueue& queue);
+    JournalDelivery(Opener open, JournalQueue& queue, BenchIdentity bench = ThisBench());
 
     // At start: sends what an earlier run left waiting. Returns the operator's message, empty
     // when there is nothing to say.
     std::string DeliverWaiting();
 
-    // At Finish.
     std::string Deliver(const NewJournalEntry& entry);
+
+    // At Finish, once the final protocol and its record are written: their entry, from this
+    // bench.
+    std::string DeliverFinished(const std::filesystem::path& protocol);
 
 private:
     std::string SendQueue();
 
     Opener open_;
     JournalQueue& queue_;
+    BenchIdentity bench_;
     bool toldUnreachable_ = false;
 };
 

@@ -9,13 +9,18 @@ namespace tesmar {
 namespace {
 
 constexpr Oid kBytesType = 17;  // bytea
+constexpr const char* kConnectTimeoutSeconds = "5";
 // Any number of the journal's own: the transaction that changes the schema holds it.
 constexpr long long kSchemaLock = 71400714;
 
 class PostgresConnection final : public SqlConnection {
 public:
     PostgresConnection(const std::string& connection, const std::string& shown) : shown_(shown) {
-        connection_ = PQconnectdb(connection.c_str());
+        // A bench must not wait minutes for a server that is not there; the connection string
+        // can still name a timeout of its own, which wins as it comes later.
+        const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* const values[] = {kConnectTimeoutSeconds, connection.c_str(), nullptr};
+        connection_ = PQconnectdbParams(keywords, values, 1);
         if (PQstatus(connection_) != CONNECTION_OK) {
             const std::string detail = Describe();
             PQfinish(connection_);
@@ -111,6 +116,9 @@ private:
     static std::string Unescaped(const char* text) {
         std::size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        if (bytes == nullptr) {
+            throw JournalError(JournalErrorCode::Refused, "bytes the server sent are unreadable");
+        }
         std::string unescaped(reinterpret_cast<const char*>(bytes), size);
         PQfreemem(bytes);
         return unescaped;

@@ -8,6 +8,7 @@
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/command_line.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/recorder/simulated_results.h"
 #include "tesmar/ui/adapters/desktop_shell_opener.h"
@@ -20,12 +21,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tesmar [/debug] [/imitator] [Qt options]\n\n"
+    "usage: tesmar [/debug] [/imitator] [--journal LOCATION] [Qt options]\n\n"
     "The verification wizard of the ВМ7.14 recorder; one run verifies one recorder.\n"
     "Serial lines beyond those found are offered from TESMAR_EXTRA_PORTS (paths separated by\n"
     "colons). Flags start with / or - in any case; other arguments are ignored.\n"
     "  /debug     trace the calls to the recorder on standard error\n"
-    "  /imitator  simulator mode: recorder number 9, simulated results, no recorder needed\n";
+    "  /imitator  simulator mode: recorder number 9, simulated results, no recorder needed\n"
+    "  --journal LOCATION\n"
+    "             the lab's journal every finished verification goes to: a SQLite file, or a\n"
+    "             PostgreSQL connection string (postgresql://... or key=value words; the\n"
+    "             password belongs in ~/.pgpass). Else TESMAR_JOURNAL, else the setting\n"
+    "             \"journal\", else journal.sqlite in ~/.local/share/tesmar.\n";
 
 }  // namespace
 
@@ -42,7 +48,8 @@ int main(int argc, char** argv) {
     }
 
     VerificationRecord record;
-    ApplyOptions(ParseCommandLine(arguments), record);
+    const CommandLineOptions options = ParseCommandLine(arguments);
+    ApplyOptions(options, record);
     if (record.simulator) {
         // Runs started in different seconds simulate different results.
         std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -54,6 +61,11 @@ int main(int argc, char** argv) {
     QtOperatorPrompts prompts;
     SystemClock clock;
     DesktopShellOpener shell;
+    const JournalLocation journalLocation =
+        ChooseJournalLocation(options.journal, profile.GetString("journal", ""));
+    JournalQueue journalQueue(DefaultJournalQueueFolder());
+    JournalDelivery journal([&journalLocation] { return OpenJournal(journalLocation); },
+                            journalQueue);
     // The trace of the debug flag goes to standard error.
     ModbusClient server(clock, std::cerr);
     WizardContext context{
@@ -65,9 +77,15 @@ int main(int argc, char** argv) {
         &server,
         ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell}};
 
+    context.journal = &journal;
+
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);
     prompts.SetOwner(&sheet);
+    // What an earlier run could not hand to the journal goes now.
+    if (const std::string told = journal.DeliverWaiting(); !told.empty()) {
+        prompts.Message(told, MessageIcon::Warning, MessageButtons::Ok, kMessageCaption);
+    }
     sheet.Run();
     return 0;
 }

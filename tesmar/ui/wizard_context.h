@@ -8,6 +8,7 @@
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
 
@@ -29,6 +30,8 @@ struct WizardContext {
     // Sets the signal lists of the measurement pages shown so far back to not tested, once
     // another recorder has been connected; the sheet provides it.
     std::function<void()> resetSignalLists = {};
+    // Where Finish hands the verification once its protocol is written; none keeps no journal.
+    JournalDelivery* journal = nullptr;
 };
 
 }  // namespace tesmar

@@ -57,7 +57,7 @@ std::string FileText(const std::filesystem::path& file) {
 
 }  // namespace
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(bool durable) {
     for (const char* program : {"initdb", "pg_ctl", "postgres", "psql"}) {
         const std::filesystem::path path = kBinaries / program;
         if (!std::filesystem::exists(path)) {
@@ -84,9 +84,10 @@ PostgresServer::PostgresServer() {
               log) != 0) {
         throw std::runtime_error("initdb failed:\n" + FileText(log));
     }
-    // No TCP at all; fsync off because the folder is thrown away anyway.
+    // No TCP at all; without `durable`, fsync off because the folder is thrown away anyway.
     const std::string options = "-c listen_addresses='' -c unix_socket_directories='" +
-                                folder_.string() + "' -c fsync=off -c max_connections=40";
+                                folder_.string() + "' -c max_connections=40" +
+                                (durable ? "" : " -c fsync=off");
     if (RunAs({(kBinaries / "pg_ctl").string(), "-D", data, "-o", options, "-l",
                (folder_ / "postgres.log").string(), "-w", "-t", "60", "start"},
               log) != 0) {

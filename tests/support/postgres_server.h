@@ -11,7 +11,8 @@ namespace tesmar::testing {
 // missing server fails the tests instead of skipping them.
 class PostgresServer {
 public:
-    PostgresServer();
+    // `durable`: writes reach the disk (fsync on), as on a lab's server; tests leave it off.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;

@@ -43,12 +43,20 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
 }
 
 void CCompletionPage::OnWizardFinish() {
-    const auto write = [this] {
-        return WriteProtocol(context_.record, context_.results, *context_.pageStates,
-                             ProtocolForm::Final, context_.protocol)
-            .status;
+    std::filesystem::path protocol;
+    const auto write = [this, &protocol] {
+        const ProtocolOutcome outcome =
+            WriteProtocol(context_.record, context_.results, *context_.pageStates,
+                          ProtocolForm::Final, context_.protocol);
+        protocol = outcome.file;
+        return outcome.status;
     };
-    FinishVerification(context_.record.protocolOutput, write, context_.prompts);
+    if (FinishVerification(context_.record.protocolOutput, write, context_.prompts) &&
+        context_.journal != nullptr) {
+        if (const std::string told = context_.journal->DeliverFinished(protocol); !told.empty()) {
+            context_.prompts.Message(told, MessageIcon::Warning);
+        }
+    }
 }
 
 }  // namespace tesmar

@@ -33,6 +33,26 @@ TEST(CommandLine, FlagsAnyPrefixAnyCaseOthersIgnored) {
     }
 }
 
+TEST(CommandLine, TheJournalFollowsItsFlag) {
+    struct JournalCase {
+        std::vector<std::string> arguments;
+        std::optional<std::string> journal;
+    };
+    const std::vector<JournalCase> cases{
+        {{}, std::nullopt},
+        {{"--journal", "service=Lab"}, "service=Lab"},
+        {{"/JOURNAL", "/srv/Journal.sqlite", "/debug"}, "/srv/Journal.sqlite"},
+        {{"--journal=postgresql://db/Lab"}, "postgresql://db/Lab"},
+        {{"-journal"}, std::nullopt},  // nothing follows
+        {{"journal", "x"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.arguments).journal, c.journal)
+            << (c.arguments.empty() ? "" : c.arguments.front());
+    }
+    EXPECT_TRUE(ParseCommandLine({"--journal", "/j.sqlite", "/debug"}).debug);
+}
+
 TEST(CommandLine, OptionsReachTheRecordAndTheSimulatorIsRecorderNine) {
     VerificationRecord record;
     ApplyOptions({.debug = true, .imitator = false}, record);

@@ -13,6 +13,7 @@
 #include "tesmar/journal/sql_journal.h"
 #include "tests/tesmar/journal/journal_test_entries.h"
 #ifdef JOURNAL_ON_POSTGRES
+#include "tests/support/file_bytes.h"
 #include "tests/support/postgres_server.h"
 #endif
 
@@ -36,8 +37,8 @@ class JournalStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
 #ifdef JOURNAL_ON_POSTGRES
-        location_ = {JournalLocation::Kind::PostgreSQL,
-                     server->Connection(server->CreateDatabase())};
+        database_ = server->CreateDatabase();
+        location_ = {JournalLocation::Kind::PostgreSQL, server->Connection(database_)};
 #else
         folder_ = std::filesystem::temp_directory_path() /
                   ("journal-store-" + std::to_string(::getpid()) + "-" +
@@ -75,6 +76,7 @@ protected:
     }
 
     std::filesystem::path folder_;
+    std::string database_;  // PostgreSQL's
     JournalLocation location_;
     std::unique_ptr<Journal> journal_;
 };
@@ -273,6 +275,49 @@ TEST_F(JournalStoreTest, ReopeningKeepsEntriesAndANewerSchemaIsRefused) {
         EXPECT_EQ(error.code(), JournalErrorCode::NewerSchema);
     }
 }
+
+#ifdef JOURNAL_ON_POSTGRES
+// The lab's bench role from the docs: a bench adds, reads and moves the registry state, and
+// cannot delete or rewrite what the journal holds.
+TEST_F(JournalStoreTest, TheBenchRoleAddsAndReadsButCannotDelete) {
+    const std::string roles = testing::ReadBytes(JOURNAL_ROLES_SQL);
+    ASSERT_FALSE(roles.empty()) << JOURNAL_ROLES_SQL;
+    server->Sql(roles, database_);
+    server->Sql(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'bench1') "
+        "THEN CREATE ROLE bench1 LOGIN IN ROLE journal_bench; END IF; END $$");
+    const std::string earlier = Added(TestEntry(1, {2026, 1, 1}));
+
+    const JournalLocation bench{JournalLocation::Kind::PostgreSQL,
+                                server->Connection(database_, "bench1")};
+    const std::unique_ptr<Journal> journal = OpenJournal(bench);
+    const NewJournalEntry entry = TestEntry(2, {2026, 1, 2});
+    EXPECT_TRUE(journal->Add(entry));
+    const std::string id = JournalEntryId(entry.record);
+    journal->SetSticker(id, "12345");
+    journal->MarkInUploadFile({id, earlier}, "upload.xml", "2026-01-03");
+    journal->ConfirmSent({id});
+    EXPECT_EQ(journal->Find({}).size(), 2u);
+    EXPECT_EQ(journal->DueList(12, {2027, 1, 1}, 30).size(), 2u);
+
+    const std::unique_ptr<SqlConnection> db = OpenPostgresConnection(bench.target, bench.target);
+    for (const char* sql : {"DELETE FROM entries", "DELETE FROM latest_verifications",
+                            "UPDATE entries SET bench = 'elsewhere'", "DROP TABLE entries",
+                            "UPDATE journal_schema SET version = 0"}) {
+        try {
+            db->Run(sql, {});
+            ADD_FAILURE() << "the bench role may: " << sql;
+        } catch (const JournalError& error) {
+            EXPECT_EQ(error.code(), JournalErrorCode::Refused) << sql;
+            const std::string what = error.what();
+            EXPECT_TRUE(what.find("permission denied") != std::string::npos ||
+                        what.find("must be owner") != std::string::npos)
+                << what;
+        }
+    }
+    EXPECT_EQ(journal_->Find({}).size(), 2u);
+}
+#endif
 
 }  // namespace
 }  // namespace tesmar

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "tesmar/core/operator_prompts.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
@@ -94,6 +95,48 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
                     ElementsAre("Ошибка записи файла протокола", "Ошибка записи файла протокола"));
         EXPECT_EQ(h.sheet->result(), QDialog::Accepted) << "the wizard ends either way";
         EXPECT_EQ(h.shell.opened.size(), fixOnSecondRetry ? 1u : 0u);
+    }
+}
+
+// Finish hands the written protocol and record to the journal; an unreachable journal keeps the
+// protocol written and the verification waiting, and the operator is told.
+TEST(CompletionPage, FinishAddsTheVerificationToTheJournalOrLetsItWait) {
+    for (const bool reachable : {true, false}) {
+        testing::SheetHarness h;
+        const std::filesystem::path folder = h.folder.path().toStdString();
+        const JournalLocation location{JournalLocation::Kind::SQLite,
+                                       (folder / "journal.sqlite").string()};
+        JournalQueue queue(folder / "queue");
+        JournalDelivery delivery(
+            [&]() -> std::unique_ptr<Journal> {
+                if (!reachable) {
+                    throw JournalError(JournalErrorCode::Unreachable, "server down");
+                }
+                return OpenJournal(location);
+            },
+            queue, {"bench-3", "petrov"});
+        h.context.journal = &delivery;
+        ASSERT_NE(OpenCompletion(h), nullptr);
+        h.sheet->FinishButton()->click();
+
+        ASSERT_EQ(h.shell.opened.size(), 1u) << "the protocol is written either way";
+        EXPECT_EQ(queue.Waiting(), reachable ? 0u : 1u);
+        const std::vector<JournalEntry> entries = OpenJournal(location)->Find({});
+        ASSERT_EQ(entries.size(), reachable ? 1u : 0u);
+        if (reachable) {
+            EXPECT_TRUE(h.prompts.shown.empty());
+            const JournalEntry entry = *OpenJournal(location)->Get(entries[0].id);
+            EXPECT_EQ(entry.serialNumber, 42);
+            EXPECT_EQ(entry.bench, "bench-3");
+            EXPECT_EQ(entry.protocolName, h.shell.opened[0].filename().string());
+            QFile record(QString::fromStdString(RecordFileBeside(h.shell.opened[0]).string()));
+            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+            EXPECT_EQ(entry.record, record.readAll().toStdString());
+        } else {
+            ASSERT_EQ(h.prompts.shown.size(), 1u);
+            EXPECT_THAT(h.prompts.shown[0].text, ::testing::HasSubstr("Журнал поверок недоступен"));
+            EXPECT_EQ(h.prompts.shown[0].icon, MessageIcon::Warning);
+        }
     }
 }
 
