@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <cstdio>
 
-#include "tesmar/journal_tools/entry_columns.h"
 #include "tests/tesmar/journal_window/journal_window_bench.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHeaderView>
 #include <QTableView>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tesmar/journal_tools/entry_columns.h"
 #include "tesmar/journal_window/journal_window.h"
 #include "tests/tesmar/journal_tools/journal_fixture.h"
 #include "tests/tesmar/protocol/temp_folder.h"
