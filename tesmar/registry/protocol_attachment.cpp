@@ -8,6 +8,15 @@
 
 namespace tesmar {
 
+ProtocolAttachment PrintedProtocol(const RecordFile& file, const PdfRenderer& render) {
+    const KindTolerances tolerances(file.record.kind);
+    const std::string html = ProtocolDocument({file.record, file.steps, file.states},
+                                              ProtocolForm::Final, file.localTime);
+    const std::filesystem::path name =
+        FinalProtocolFileName(file.record.serialNumber, file.localTime);
+    return {PdfFileBeside(name).string(), render(html)};
+}
+
 ProtocolAttachment AttachedProtocol(const std::filesystem::path& record, const RecordFile& file,
                                     const PdfRenderer& render) {
     const std::filesystem::path beside = PdfFileBeside(record);
@@ -19,12 +28,7 @@ ProtocolAttachment AttachedProtocol(const std::filesystem::path& record, const R
         }
         return {beside.filename().string(), std::move(pdf)};
     }
-    const KindTolerances tolerances(file.record.kind);
-    const std::string html = ProtocolDocument({file.record, file.steps, file.states},
-                                              ProtocolForm::Final, file.localTime);
-    const std::filesystem::path name =
-        FinalProtocolFileName(file.record.serialNumber, file.localTime);
-    return {PdfFileBeside(name).string(), render(html)};
+    return PrintedProtocol(file, render);
 }
 
 }  // namespace tesmar

@@ -20,6 +20,9 @@ struct ProtocolAttachment {
 // the wizard writes it) when there is one, else the final protocol printed from the record by
 // `render` and named as the wizard would name it. A file beside the record that cannot be read
 // or is no PDF is a RegistryError.
+// The final protocol of a record printed by `render`, named as the wizard names it.
+ProtocolAttachment PrintedProtocol(const RecordFile& file, const PdfRenderer& render);
+
 ProtocolAttachment AttachedProtocol(const std::filesystem::path& record, const RecordFile& file,
                                     const PdfRenderer& render);
 

@@ -71,10 +71,14 @@ int main(int argc, char** argv) {
     // The trace of the debug flag goes to standard error.
     ModbusClient server(clock, std::cerr);
     WizardContext context{
-        record,  signalStates,
-        results, prompts,
-        profile, clock,
-        &server, ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
+        record,
+        signalStates,
+        results,
+        prompts,
+        profile,
+        clock,
+        &server,
+        ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
 
     // The verification in progress is kept on disk, so that a crash loses nothing entered; the
     // simulator's results are made up, so nothing of them is kept.

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/core/clock.h"
+#include "tesmar/journal/journal.h"
+#include "tesmar/journal_tools/filter_options.h"
+#include "tesmar/journal_tools/journal_texts.h"
+#include "tesmar/journal_tools/journal_upload.h"
 #include "tesmar/print/offscreen_gui.h"
 #include "tesmar/print/protocol_pdf.h"
 #include "tesmar/registry/field_checks.h"
@@ -26,7 +31,10 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: tesmar-registry --lab LAB.ini --output FILE.xml [--values VALUES.csv]\n"
     "                       [--sticker NUMBER] [--pressure KPA] [--attach-protocol]\n"
-    "                       RECORD.json...\n";
+    "                       RECORD.json...\n"
+    "       tesmar-registry --journal [LOCATION] --lab LAB.ini --output FILE.xml\n"
+    "                       [--values VALUES.csv] [--pressure KPA] [--attach-protocol]\n"
+    "                       [FILTER...] [--resend]\n";
 
 constexpr const char* kHelp =
     "Writes the upload file of verification results for the national registry (import form\n"
@@ -48,6 +56,20 @@ constexpr const char* kHelp =
     "  --attach-protocol   attach each result's protocol as PDF: the .pdf beside the record\n"
     "                      (the wizard writes it there), else printed from the record\n"
     "\n"
+    "From the lab's journal instead of record files (see docs/journal.md):\n"
+    "  --journal [LOCATION]  the journal (a SQLite file or a PostgreSQL connection string; else\n"
+    "                      TESMAR_JOURNAL, else the user's own); takes the entries selected, by\n"
+    "                      default every one not yet confirmed as sent, and marks them \"in "
+    "upload\n"
+    "                      file\" once written. Owner, metrologist and sticker come from the "
+    "entry\n"
+    "                      (tesmar-journal set), the lab settings giving owner and metrologist\n"
+    "                      otherwise. Upload files of an earlier run that the new ones would not\n"
+    "                      replace are refused, named, and nothing is written.\n"
+    "  --resend            also the entries already confirmed as sent\n"
+    "Filters:\n"
+    "%FILTERS%"
+    "\n"
     "Prints the files written. Exit status: 0 written, 1 a record or value refused or a file\n"
     "not written, 2 wrong command line.\n"
     "\n";
@@ -59,6 +81,10 @@ struct Arguments {
     RunValues run;
     bool attachProtocol = false;
     std::vector<std::filesystem::path> records;
+    std::optional<std::string> journal;  // "" for the default location
+    JournalFilter filter;
+    bool filtered = false;
+    bool resend = false;
 };
 
 struct UsageError {
@@ -97,6 +123,17 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.run.pressure = Checked(arg, value(), PressureText);
         } else if (arg == "--attach-protocol") {
             parsed.attachProtocol = true;
+        } else if (arg == "--journal") {
+            parsed.journal = i + 1 < args.size() && !args[i + 1].starts_with("--") ? args[++i] : "";
+        } else if (arg == "--resend") {
+            parsed.resend = true;
+        } else if (IsFilterOption(arg)) {
+            try {
+                TakeFilterOption(arg, value(), parsed.filter);
+                parsed.filtered = true;
+            } catch (const OptionError& e) {
+                throw UsageError{e.what()};
+            }
         } else if (arg.starts_with("--")) {
             throw UsageError{"unknown option \"" + arg + "\""};
         } else {
@@ -109,6 +146,19 @@ Arguments Parse(const std::vector<std::string>& args) {
     if (parsed.output.empty()) {
         throw UsageError{"no upload file given (--output)"};
     }
+    if (parsed.journal) {
+        if (!parsed.records.empty()) {
+            throw UsageError{"record files and --journal do not go together"};
+        }
+        if (parsed.run.sticker) {
+            throw UsageError{
+                "--sticker is for a single record; set an entry's with tesmar-journal"};
+        }
+        return parsed;
+    }
+    if (parsed.resend || parsed.filtered) {
+        throw UsageError{"the filters and --resend select journal entries; give --journal"};
+    }
     if (parsed.records.empty()) {
         throw UsageError{"no record file given"};
     }
@@ -118,7 +168,42 @@ Arguments Parse(const std::vector<std::string>& args) {
     return parsed;
 }
 
+int RunFromJournal(const Arguments& args) {
+    JournalUploadRequest request;
+    request.filter = args.filter;
+    request.resendConfirmed = args.resend;
+    request.run = args.run;
+    request.output = args.output;
+    request.today = DayText(SystemClock().Now());
+    std::optional<OffscreenGui> gui;
+    if (args.attachProtocol) {
+        gui.emplace();
+        request.attachProtocol = ProtocolPdf;
+    }
+    const LabSettings lab = LoadLabSettings(args.lab);
+    if (args.values) {
+        request.values = LoadVerificationValues(*args.values);
+    }
+    const auto journal = OpenJournal(
+        ChooseJournalLocation(args.journal->empty() ? std::nullopt : args.journal, std::nullopt));
+    const JournalUploadReport report = WriteUploadFromJournal(*journal, lab, request);
+    for (const std::filesystem::path& file : report.written) {
+        std::cout << file.string() << "\n";
+    }
+    if (report.withoutResult > 0) {
+        std::cerr << "tesmar-registry: " << report.withoutResult
+                  << " selected entries have no result to publish (climate out of range)\n";
+    }
+    if (report.written.empty()) {
+        std::cerr << "tesmar-registry: nothing written: no selected entry waits for the registry\n";
+    }
+    return EXIT_SUCCESS;
+}
+
 int Run(const Arguments& args) {
+    if (args.journal) {
+        return RunFromJournal(args);
+    }
     std::vector<std::string> documents;
     std::optional<OffscreenGui> gui;
     PdfRenderer attachProtocol;
@@ -144,7 +229,8 @@ int Run(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string usage = std::string(kUsage) + "\n" + kHelp;
+    std::string usage = std::string(kUsage) + "\n" + kHelp;
+    usage.replace(usage.find("%FILTERS%"), 9, kFilterOptionsHelp);
     if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, usage.c_str())) {
         return *answered;
     }
@@ -156,6 +242,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
     } catch (const RegistryError& e) {
         std::cerr << "tesmar-registry: " << e.what() << "\n";
+        return kExitRefused;
+    } catch (const JournalError& e) {
+        std::cerr << "tesmar-registry: nothing written: " << e.what() << "\n";
         return kExitRefused;
     }
 }

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "tesmar/core/operator_prompts.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/protocol_writer.h"
-#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tests/support/file_bytes.h"
 #include "tests/tesmar/ui/sheet_harness.h"

@@ -1,0 +1,427 @@
+#include "tesmar/journal_tools/journal_command.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "tesmar/journal/finished_verification.h"
+#include "tesmar/journal/journal.h"
+#include "tesmar/journal_tools/csv_table.h"
+#include "tesmar/journal_tools/entry_columns.h"
+#include "tesmar/journal_tools/filter_options.h"
+#include "tesmar/journal_tools/journal_texts.h"
+#include "tesmar/journal_tools/protocol_copy.h"
+#include "tesmar/journal_tools/protocol_import.h"
+#include "tesmar/protocol/protocol_file.h"
+#include "tesmar/registry/field_checks.h"
+#include "tesmar/registry/lab_settings.h"
+#include "tesmar/registry/registry_error.h"
+
+namespace tesmar {
+
+std::string JournalCommandUsage() {
+    return std::string(
+               "usage: tesmar-journal [--journal LOCATION] COMMAND [ARGUMENTS]\n"
+               "\n"
+               "The lab's journal of verifications: every finished verification with its record "
+               "and\n"
+               "protocol, and where it stands with the national registry.\n"
+               "\n"
+               "Commands:\n"
+               "  list [FILTER...]          the entries selected, oldest first\n"
+               "  show ID                   one entry in full\n"
+               "  open ID                   its protocol in the desktop's viewer\n"
+               "  set ID [--metrologist NAME] [--owner OWNER] [--sticker NUMBER]\n"
+               "                            the details the registry needs (an empty text clears "
+               "one)\n"
+               "  confirm ID... | confirm --upload FILE\n"
+               "                            entries in an upload file confirmed as sent in the "
+               "registry\n"
+               "  unconfirm ID... | unconfirm --upload FILE\n"
+               "                            entries returned to not sent\n"
+               "  due --lab LAB.ini [--days N] [--today YYYY-MM-DD]\n"
+               "                            recorders due for verification in the next N days "
+               "(30),\n"
+               "                            overdue first; the interval is the lab's "
+               "validity_months\n"
+               "  import [--bench NAME] FOLDER...\n"
+               "                            final protocols (.htm) with their records (.json) "
+               "beside them,\n"
+               "                            from the folders and below; what is there already is "
+               "kept\n"
+               "  export [FILTER...] [--output FILE.csv]\n"
+               "                            the entries selected as a table separated by ';'\n"
+               "\n"
+               "ID is an entry's id as listed, or its first characters when no other entry starts "
+               "so.\n"
+               "\n"
+               "Filters:\n") +
+           kFilterOptionsHelp +
+           "\n"
+           "Where the journal is:\n"
+           "  --journal LOCATION  a SQLite file, or a PostgreSQL connection string (key=value "
+           "words or\n"
+           "                      a postgresql:// URI; the password from ~/.pgpass or a service "
+           "file);\n"
+           "                      else TESMAR_JOURNAL, else journal.sqlite in the user's data "
+           "folder\n";
+}
+
+namespace {
+
+struct UsageError {
+    std::string message;
+};
+
+// A refusal the user can act on; the message says what to do.
+struct Refusal {
+    std::string message;
+};
+
+// The command's own words after the command name, taken one by one.
+class Words {
+public:
+    explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
+    bool Empty() const { return next_ == words_.size(); }
+    std::string Take() { return words_[next_++]; }
+    std::string ValueOf(const std::string& option) {
+        if (Empty()) {
+            throw UsageError{option + " needs a value"};
+        }
+        return Take();
+    }
+
+private:
+    std::vector<std::string> words_;
+    std::size_t next_ = 0;
+};
+
+class Command {
+public:
+    Command(Journal& journal, std::ostream& out, ShellOpener& opener, const Clock& clock)
+        : journal_(journal), out_(out), opener_(opener), clock_(clock) {}
+
+    int Run(const std::string& name, Words words) {
+        const auto it = Commands().find(name);
+        (this->*it->second)(words);
+        return 0;
+    }
+
+    using Runner = void (Command::*)(Words&);
+    static const std::map<std::string, Runner>& Commands() {
+        static const std::map<std::string, Runner> commands{
+            {"list", &Command::List},       {"show", &Command::Show},
+            {"open", &Command::Open},       {"set", &Command::Set},
+            {"confirm", &Command::Confirm}, {"unconfirm", &Command::Unconfirm},
+            {"due", &Command::Due},         {"import", &Command::Import},
+            {"export", &Command::Export}};
+        return commands;
+    }
+
+private:
+    static JournalFilter Filter(Words& words,
+                                const std::function<bool(const std::string&)>& other) {
+        JournalFilter filter;
+        while (!words.Empty()) {
+            const std::string word = words.Take();
+            if (IsFilterOption(word)) {
+                TakeFilterOption(word, words.ValueOf(word), filter);
+            } else if (!other(word)) {
+                throw UsageError{"unexpected \"" + word + "\""};
+            }
+        }
+        return filter;
+    }
+
+    // The one entry an id or the start of one names.
+    JournalEntry Entry(const std::string& id) {
+        if (id.empty()) {
+            throw UsageError{"no entry given"};
+        }
+        if (auto entry = journal_.Get(id)) {
+            return *entry;
+        }
+        std::vector<std::string> matches;
+        for (const JournalEntry& listed : journal_.Find({})) {
+            if (listed.id.starts_with(id)) {
+                matches.push_back(listed.id);
+            }
+        }
+        if (matches.empty()) {
+            throw Refusal{"no entry " + id};
+        }
+        if (matches.size() > 1) {
+            throw Refusal{"more than one entry starts with " + id + "; give more of its id"};
+        }
+        return *journal_.Get(matches.front());
+    }
+
+    static std::string OneWord(Words& words, const std::string& what) {
+        if (words.Empty()) {
+            throw UsageError{"no " + what + " given"};
+        }
+        std::string word = words.Take();
+        if (!words.Empty()) {
+            throw UsageError{"unexpected \"" + words.Take() + "\""};
+        }
+        return word;
+    }
+
+    void List(Words& words) {
+        for (const JournalEntry& entry :
+             journal_.Find(Filter(words, [](auto&) { return false; }))) {
+            out_ << entry.id.substr(0, 12) << "  " << MomentText(entry.verifiedAt) << "  "
+                 << SerialText(entry.serialNumber) << "  " << KindWord(entry.kind) << "  "
+                 << VerdictWord(entry.verdict) << "  " << entry.bench << "  "
+                 << RegistryStatusText(entry.registry) << "\n";
+        }
+    }
+
+    void Show(Words& words) {
+        const JournalEntry entry = Entry(OneWord(words, "entry"));
+        for (int c = 0; c < kEntryColumnCount; ++c) {
+            const auto column = static_cast<EntryColumn>(c);
+            out_ << EntryColumnTitle(column) << ": " << EntryCell(entry, column) << "\n";
+        }
+        out_ << "protocol: " << entry.protocolName << "\n";
+        if (entry.replaces) {
+            out_ << "replaces: " << *entry.replaces << "\n";
+        }
+    }
+
+    void Open(Words& words) {
+        const JournalEntry entry = Entry(OneWord(words, "entry"));
+        const auto file = OpenProtocolCopy(entry, opener_);
+        if (!file) {
+            throw Refusal{"the protocol of " + entry.id.substr(0, 12) +
+                          " could not be opened (is xdg-open installed?)"};
+        }
+        out_ << file->string() << "\n";
+    }
+
+    void Set(Words& words) {
+        const std::string given = words.Empty() ? "" : words.Take();
+        if (given.empty() || given.starts_with("--")) {
+            throw UsageError{"no entry given"};
+        }
+        using Change = std::function<void(const std::string& id)>;
+        std::vector<Change> changes;
+        // An empty text clears the detail; anything else is checked as the registry's form wants
+        // it.
+        const auto detail = [](const std::string& value,
+                               const std::function<std::string()>& check) {
+            return value.empty() ? std::nullopt : std::optional(check());
+        };
+        while (!words.Empty()) {
+            const std::string option = words.Take();
+            const std::string value = words.ValueOf(option);
+            try {
+                if (option == "--metrologist") {
+                    const auto name = detail(value, [&] { return FormText(option, value, 128); });
+                    changes.push_back([=, this](auto& id) { journal_.SetMetrologist(id, name); });
+                } else if (option == "--owner") {
+                    const auto owner = detail(value, [&] { return FormText(option, value, 512); });
+                    changes.push_back([=, this](auto& id) { journal_.SetOwner(id, owner); });
+                } else if (option == "--sticker") {
+                    const auto sticker =
+                        detail(value, [&] { return StickerNumber(option, value); });
+                    changes.push_back([=, this](auto& id) { journal_.SetSticker(id, sticker); });
+                } else {
+                    throw UsageError{"unknown option \"" + option + "\""};
+                }
+            } catch (const RegistryError& e) {
+                throw UsageError{e.what()};
+            }
+        }
+        if (changes.empty()) {
+            throw UsageError{"nothing to set (--metrologist, --owner, --sticker)"};
+        }
+        const std::string id = Entry(given).id;
+        for (const Change& change : changes) {
+            change(id);
+        }
+    }
+
+    // The entries a confirm or unconfirm names: ids, or every entry in an upload file.
+    std::vector<std::string> RegistryIds(Words& words) {
+        std::vector<std::string> ids;
+        while (!words.Empty()) {
+            const std::string word = words.Take();
+            if (word == "--upload") {
+                const std::string file =
+                    std::filesystem::path(words.ValueOf(word)).filename().string();
+                for (const JournalEntry& entry : journal_.Find({})) {
+                    if (entry.registry.state != RegistryState::NotSent &&
+                        entry.registry.uploadFile == file) {
+                        ids.push_back(entry.id);
+                    }
+                }
+                if (ids.empty()) {
+                    throw Refusal{"no entry is in an upload file named " + file};
+                }
+            } else {
+                ids.push_back(Entry(word).id);
+            }
+        }
+        if (ids.empty()) {
+            throw UsageError{"no entry given (IDs or --upload FILE)"};
+        }
+        return ids;
+    }
+
+    void Confirm(Words& words) {
+        const std::vector<std::string> ids = RegistryIds(words);
+        for (const std::string& id : ids) {
+            if (journal_.Get(id)->registry.state == RegistryState::NotSent) {
+                throw Refusal{"entry " + id.substr(0, 12) +
+                              " is in no upload file; write one with tesmar-registry --journal "
+                              "first"};
+            }
+        }
+        journal_.ConfirmSent(ids);
+        out_ << ids.size() << (ids.size() == 1 ? " entry" : " entries") << " confirmed as sent\n";
+    }
+
+    void Unconfirm(Words& words) {
+        const std::vector<std::string> ids = RegistryIds(words);
+        journal_.ReturnToNotSent(ids);
+        out_ << ids.size() << (ids.size() == 1 ? " entry" : " entries")
+             << " returned to not sent\n";
+    }
+
+    void Due(Words& words) {
+        std::optional<std::filesystem::path> lab;
+        int days = 30;
+        LocalTime today = clock_.Now();
+        while (!words.Empty()) {
+            const std::string option = words.Take();
+            const std::string value = words.ValueOf(option);
+            if (option == "--lab") {
+                lab = value;
+            } else if (option == "--days") {
+                try {
+                    days = WholeNumber(option, value, 0, 3650);
+                } catch (const RegistryError& e) {
+                    throw UsageError{e.what()};
+                }
+            } else if (option == "--today") {
+                const auto day = ParseDay(value);
+                if (!day) {
+                    throw UsageError{option + ": \"" + value + "\" is not a day as YYYY-MM-DD"};
+                }
+                today = *day;
+            } else {
+                throw UsageError{"unknown option \"" + option + "\""};
+            }
+        }
+        if (!lab) {
+            throw UsageError{"no lab settings given (--lab): they hold the interval"};
+        }
+        const int months = LoadLabSettings(*lab).validityMonths;
+        const std::string todayText = DayText(today);
+        for (const DueEntry& due : journal_.DueList(months, today, days)) {
+            const std::string dueText = DayText(due.dueDate);
+            out_ << dueText << "  " << SerialText(due.entry.serialNumber) << "  "
+                 << (dueText < todayText ? "overdue" : "due") << "  verified "
+                 << DayText(due.entry.verifiedAt) << "  " << due.entry.id.substr(0, 12) << "\n";
+        }
+    }
+
+    void Import(Words& words) {
+        BenchIdentity bench = ThisBench();
+        std::vector<std::filesystem::path> folders;
+        while (!words.Empty()) {
+            const std::string word = words.Take();
+            if (word == "--bench") {
+                bench.bench = words.ValueOf(word);
+            } else if (word.starts_with("--")) {
+                throw UsageError{"unknown option \"" + word + "\""};
+            } else {
+                folders.emplace_back(word);
+            }
+        }
+        if (folders.empty()) {
+            throw UsageError{"no folder given"};
+        }
+        ProtocolImport import(journal_, ScanProtocolFolders(folders), bench);
+        while (!import.Done()) {
+            import.Step();
+        }
+        const ImportReport& report = import.Report();
+        out_ << report.added << " added, " << report.alreadyThere << " already in the journal, "
+             << report.refused.size() << " not taken\n";
+        for (const std::string& refused : report.refused) {
+            out_ << "  " << refused << "\n";
+        }
+        if (!report.refused.empty()) {
+            throw Refusal{"some files were not taken (listed above)"};
+        }
+    }
+
+    void Export(Words& words) {
+        std::optional<std::filesystem::path> output;
+        const JournalFilter filter = Filter(words, [&](const std::string& word) {
+            if (word != "--output") {
+                return false;
+            }
+            output = words.ValueOf(word);
+            return true;
+        });
+        const std::string table = CsvTable(EntryTable(journal_.Find(filter)));
+        if (!output) {
+            out_ << table;
+        } else if (!ReplaceFileContents(*output, table)) {
+            throw Refusal{output->string() + ": cannot be written"};
+        }
+    }
+
+    Journal& journal_;
+    std::ostream& out_;
+    ShellOpener& opener_;
+    const Clock& clock_;
+};
+
+}  // namespace
+
+int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                      std::ostream& err, ShellOpener& opener, const Clock& clock) {
+    try {
+        std::optional<std::string> location;
+        std::vector<std::string> words;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (arguments[i] == "--journal") {
+                if (i + 1 == arguments.size()) {
+                    throw UsageError{"--journal needs a value"};
+                }
+                location = arguments[++i];
+            } else {
+                words.push_back(arguments[i]);
+            }
+        }
+        if (words.empty()) {
+            throw UsageError{"no command given"};
+        }
+        const std::string name = words.front();
+        words.erase(words.begin());
+        if (!Command::Commands().contains(name)) {
+            throw UsageError{"unknown command \"" + name + "\""};
+        }
+        const auto journal = OpenJournal(ChooseJournalLocation(location, std::nullopt));
+        return Command(*journal, out, opener, clock).Run(name, Words(std::move(words)));
+    } catch (const UsageError& e) {
+        err << "tesmar-journal: " << e.message << "\n" << JournalCommandUsage();
+        return kJournalCommandUsage;
+    } catch (const OptionError& e) {
+        err << "tesmar-journal: " << e.what() << "\n" << JournalCommandUsage();
+        return kJournalCommandUsage;
+    } catch (const Refusal& e) {
+        err << "tesmar-journal: " << e.message << "\n";
+    } catch (const JournalError& e) {
+        err << "tesmar-journal: " << e.what() << "\n";
+    } catch (const RegistryError& e) {
+        err << "tesmar-journal: " << e.what() << "\n";
+    }
+    return kJournalCommandFailed;
+}
+
+}  // namespace tesmar

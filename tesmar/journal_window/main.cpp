@@ -1,0 +1,57 @@
+// The lab's journal of verifications in a window: search, open protocols, import folders.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "program_info.h"
+#include "tesmar/journal/finished_verification.h"
+#include "tesmar/journal_window/journal_window.h"
+#include "tesmar/ui/adapters/desktop_shell_opener.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tesmar-journal-window [--journal LOCATION] [Qt options]\n\n"
+    "The lab's journal of verifications as a table: select entries by serial number, dates,\n"
+    "verdict, kind, bench and registry state, sort by any column, open a protocol, import\n"
+    "protocol folders. The journal is LOCATION (a SQLite file or a PostgreSQL connection\n"
+    "string), else TESMAR_JOURNAL, else journal.sqlite in the user's data folder.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto answered = program_info::AnswerHelpOrVersion(argc, argv, kUsage)) {
+        return *answered;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tesmar journal");
+    std::optional<std::string> location;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--journal" && i + 1 < arguments.size()) {
+            location = arguments[++i].toStdString();
+        } else {
+            std::cerr << "tesmar-journal-window: unexpected \"" << arguments[i].toStdString()
+                      << "\"\n"
+                      << kUsage;
+            return 2;
+        }
+    }
+    const tesmar::JournalLocation where = tesmar::ChooseJournalLocation(location, std::nullopt);
+    std::unique_ptr<tesmar::Journal> journal;
+    try {
+        journal = tesmar::OpenJournal(where);
+    } catch (const tesmar::JournalError& e) {
+        QMessageBox::critical(
+            nullptr, "Journal of verifications",
+            QString::fromStdString(tesmar::DisplayedJournalLocation(where)) + ":\n" + e.what());
+        return 1;
+    }
+    tesmar::DesktopShellOpener opener;
+    tesmar::JournalWindow window(*journal, opener, tesmar::ThisBench());
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,251 @@
+// Runs the tesmar-journal program as a laboratory would, over a SQLite journal of its own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tesmar/journal_tools/journal_texts.h"
+#include "tests/tesmar/journal_tools/journal_fixture.h"
+#include "tests/tesmar/protocol/program_run.h"
+#include "tests/tesmar/protocol/temp_folder.h"
+
+namespace tesmar {
+namespace {
+
+using testing::Moment;
+using testing::ReadBytes;
+using testing::Verification;
+
+class JournalTool : public ::testing::Test {
+protected:
+    using Run = testing::ProgramRun;
+
+    JournalTool() : journal(testing::OpenTestJournal(folder.path())) {}
+
+    // The program over the test's journal, with data and settings folders of the test's own;
+    // `environment` goes in front ("NAME=value ...").
+    Run Start(const std::string& arguments, const std::string& environment = "") {
+        const std::string own = "'" + folder.path().string() + "'";
+        return testing::RunProgram("env",
+                                   "XDG_DATA_HOME=" + own + " XDG_CONFIG_HOME=" + own + " " +
+                                       environment + " '" + TESMAR_JOURNAL_TOOL + "' --journal '" +
+                                       (folder.path() / "journal.sqlite").string() + "' " +
+                                       arguments,
+                                   folder.path());
+    }
+
+    std::string Add(const std::string& golden, int serial, const LocalTime& time,
+                    const std::string& bench = "bench-1") {
+        const NewJournalEntry entry = Verification(golden, serial, time, bench);
+        journal->Add(entry);
+        return JournalEntryId(entry.record);
+    }
+
+    // The serial numbers a listing shows, in its order.
+    static std::vector<std::string> Serials(const std::string& listing) {
+        std::vector<std::string> serials;
+        for (std::size_t at = 0; at < listing.size(); at = listing.find('\n', at) + 1) {
+            serials.push_back(listing.substr(at + 12 + 2 + 16 + 2, 5));
+        }
+        return serials;
+    }
+
+    testing::TempFolder folder;
+    std::unique_ptr<Journal> journal;
+};
+
+TEST_F(JournalTool, ListsTheEntriesEachFilterSelects) {
+    Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    Add("failed_inspection", 102, Moment(2026, 2, 10), "bench-2");
+    Add("primary_all_manual", 103, Moment(2026, 3, 10));
+    const std::string sent = Add("periodic_all_pass", 101, Moment(2026, 4, 10));
+    journal->MarkInUploadFile({sent}, "upload.xml", "2026-04-11");
+    const struct {
+        std::string filter;
+        std::vector<std::string> serials;
+    } cases[] = {
+        {"", {"00101", "00102", "00103", "00101"}},
+        {"--serial 101", {"00101", "00101"}},
+        {"--serial 00103", {"00103"}},
+        {"--from 2026-02-10 --to 2026-03-10", {"00102", "00103"}},
+        {"--verdict failed", {"00102"}},
+        {"--kind periodic", {"00101", "00101"}},
+        {"--bench bench-2", {"00102"}},
+        {"--state in-upload", {"00101"}},
+        {"--state not-sent --verdict passed", {"00101", "00103"}},
+        // Typed text is a value, never a part of a query: it finds nothing and changes nothing.
+        {"--serial \"1' OR '1'='1\"", {}},
+        {"--bench \"x'; DROP TABLE entries; --\"", {}},
+    };
+    for (const auto& c : cases) {
+        const Run run = Start("list " + c.filter);
+        ASSERT_EQ(run.exitCode, 0) << c.filter << "\n" << run.err;
+        EXPECT_EQ(Serials(run.out), c.serials) << c.filter << "\n" << run.out;
+    }
+    EXPECT_EQ(journal->Find({}).size(), 4u);
+    EXPECT_NE(Start("list").out.find(sent.substr(0, 12) +
+                                     "  2026-04-10 09:00  00101  periodic  passed  bench-1  in "
+                                     "upload.xml of 2026-04-11\n"),
+              std::string::npos);
+}
+
+TEST_F(JournalTool, SetsTheRegistryDetailsShowsThemAndClearsThem) {
+    const std::string id = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    const std::string start = id.substr(0, 8);
+
+    ASSERT_EQ(Start("set " + start +
+                    " --metrologist 'Петров П.П.' --owner 'ООО «Склад»' --sticker 12345678901")
+                  .exitCode,
+              0);
+    const Run shown = Start("show " + start);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    for (const std::string& line : std::vector<std::string>{
+             "verified: 2026-01-10 09:00\n", "serial: 00101\n", "metrologist: Петров П.П.\n",
+             "owner: ООО «Склад»\n", "sticker: 12345678901\n", "registry: not sent\n",
+             "id: " + id + "\n", "protocol: " + FinalProtocolFileName(101, Moment(2026, 1, 10))}) {
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
+    }
+
+    const Run refused = Start("set " + start + " --owner 'Новый' --sticker 123");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.starts_with("tesmar-journal: --sticker: \"123\" is not 11 digits\n"))
+        << refused.err;
+    EXPECT_EQ(journal->Get(id)->owner, "ООО «Склад»");  // nothing of a refused command is set
+
+    ASSERT_EQ(Start("set " + id + " --sticker ''").exitCode, 0);
+    EXPECT_EQ(journal->Get(id)->sticker, std::nullopt);
+    EXPECT_EQ(Start("show 0000").err, "tesmar-journal: no entry 0000\n");
+}
+
+TEST_F(JournalTool, OpensACopyOfTheProtocolWithTheDesktopsOpen) {
+    const std::string id = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    const auto opened = folder.path() / "opened";
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+
+    const Run run = Start("open " + id.substr(0, 12), "PATH='" + bin.string() + "':\"$PATH\"");
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string copy = ReadBytes(opened);
+    EXPECT_EQ(run.out, copy + "\n");
+    EXPECT_EQ(std::filesystem::path(copy).filename(),
+              FinalProtocolFileName(101, Moment(2026, 1, 10)));
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(testing::GoldenPath("periodic_all_pass.htm")));
+    std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
+
+    const Run failed = Start("open " + id, "PATH='" + folder.path().string() + "'");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("could not be opened"), std::string::npos) << failed.err;
+}
+
+TEST_F(JournalTool, DueListsRecordersComingDueOverdueFirst) {
+    const std::string soon = Add("periodic_all_pass", 2, Moment(2025, 1, 10));
+    const std::string late = Add("periodic_all_pass", 1, Moment(2024, 12, 1));
+    Add("periodic_all_pass", 3, Moment(2025, 3, 1));  // due after the next 30 days
+    Add("failed_inspection", 4, Moment(2024, 6, 1));  // failed: not in service, never due
+
+    const Run run = Start(std::string("due --lab '") + TESMAR_LAB_SETTINGS_EXAMPLE +
+                          "' --today 2026-12-15 --days 30");
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "2026-12-01  00001  overdue  verified 2024-12-01  " + late.substr(0, 12) +
+                           "\n2027-01-10  00002  due  verified 2025-01-10  " + soon.substr(0, 12) +
+                           "\n");
+    EXPECT_EQ(Start("due --today 2026-12-15").exitCode, 2);
+}
+
+TEST_F(JournalTool, ImportsProtocolFoldersOnce) {
+    const auto protocols = folder.path() / "Protocol";
+    for (int serial = 1; serial <= 3; ++serial) {
+        testing::WriteProtocolPair(protocols, "periodic_all_pass", serial, Moment(2026, 5, serial));
+    }
+    const std::string command = "import --bench old-bench '" + protocols.string() + "'";
+
+    const Run first = Start(command);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "3 added, 0 already in the journal, 0 not taken\n");
+    const Run second = Start(command);
+    EXPECT_EQ(second.out, "0 added, 3 already in the journal, 0 not taken\n");
+    ASSERT_EQ(journal->Find({}).size(), 3u);
+    EXPECT_EQ(journal->Find({})[0].bench, "old-bench");
+}
+
+TEST_F(JournalTool, ExportsTheSelectionAsATable) {
+    const std::string id = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    Add("failed_inspection", 102, Moment(2026, 2, 10));
+    journal->SetOwner(id, "=cmd|' /C calc'!A0; \"Рога\"");
+    const auto csv = folder.path() / "entries.csv";
+
+    ASSERT_EQ(Start("export --verdict passed --output '" + csv.string() + "'").exitCode, 0);
+
+    EXPECT_EQ(ReadBytes(csv),
+              "verified;serial;kind;verdict;bench;logged in as;metrologist;owner;sticker;"
+              "registry;id\r\n"
+              "2026-01-10 09:00;00101;periodic;passed;bench-1;metrologist;;\"'=cmd|' /C calc'!A0; "
+              "\"\"Рога\"\"\";;not sent;" +
+                  id + "\r\n");
+    EXPECT_EQ(Start("export").out.find("verified;serial"), 0u);
+}
+
+TEST_F(JournalTool, ConfirmsAnUploadFileAndReturnsEntriesToNotSent) {
+    const std::string a = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    const std::string b = Add("periodic_all_pass", 102, Moment(2026, 1, 11));
+    const std::string c = Add("periodic_all_pass", 103, Moment(2026, 1, 12));
+    journal->MarkInUploadFile({a, b}, "upload.xml", "2026-01-20");
+
+    const Run notInUpload = Start("confirm " + c);
+    EXPECT_EQ(notInUpload.exitCode, 1);
+    EXPECT_NE(notInUpload.err.find("is in no upload file"), std::string::npos);
+
+    const Run confirmed =
+        Start("confirm --upload '" + (folder.path() / "upload.xml").string() + "'");
+    ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
+    EXPECT_EQ(confirmed.out, "2 entries confirmed as sent\n");
+    EXPECT_EQ(journal->Get(a)->registry,
+              (RegistryStatus{RegistryState::ConfirmedSent, "upload.xml", "2026-01-20"}));
+
+    ASSERT_EQ(Start("unconfirm " + b).exitCode, 0);
+    EXPECT_EQ(journal->Get(b)->registry.state, RegistryState::NotSent);
+    EXPECT_EQ(journal->Get(a)->registry.state, RegistryState::ConfirmedSent);
+    EXPECT_EQ(Start("confirm --upload other.xml").err,
+              "tesmar-journal: no entry is in an upload file named other.xml\n");
+}
+
+TEST_F(JournalTool, WrongCommandLinesAreRefusedWithTheUsage) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"", "no command given"},
+        {"lists", "unknown command \"lists\""},
+        {"list --serial", "--serial needs a value"},
+        {"list --from 2026-13-01", "--from: \"2026-13-01\" is not a day as YYYY-MM-DD"},
+        {"list extra", "unexpected \"extra\""},
+        {"show", "no entry given"},
+        {"set abc", "nothing to set (--metrologist, --owner, --sticker)"},
+        {"set --sticker 12345678901", "no entry given"},
+        {"import", "no folder given"},
+    };
+    for (const auto& c : cases) {
+        const Run run = Start(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_TRUE(run.err.starts_with(std::string("tesmar-journal: ") + c.message +
+                                        "\nusage: tesmar-journal"))
+            << c.arguments << "\n"
+            << run.err;
+    }
+    const Run help = testing::RunProgram(TESMAR_JOURNAL_TOOL, "--help", folder.path());
+    for (const char* word : {"list", "show", "open", "set", "confirm", "unconfirm", "due", "import",
+                             "export", "--serial", "--journal", "--version"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace tesmar
