@@ -159,7 +159,7 @@ TEST_F(PageExchangeTest, TheLogReadHoldsThePageThroughItsWaitAndItsReadingAndCan
     ASSERT_TRUE(WaitUntil([page] { return !page->ExchangeRunning(); }));
     EXPECT_THAT(h.prompts.Texts(), ElementsAre("Таймаут приема пакета"));
     EXPECT_THAT(pagesDuringTheRead, ElementsAre(kDipsPage));
-    EXPECT_EQ(page->ItemState(0), SignalState::Passed);
+    EXPECT_EQ(h.signalStates.ItemState(SignalPage::Dips, 0), SignalState::Passed);
     EXPECT_EQ(h.sheet->CurrentIndex(), kDipsPage);
 
     ASSERT_TRUE(record());
@@ -167,7 +167,7 @@ TEST_F(PageExchangeTest, TheLogReadHoldsThePageThroughItsWaitAndItsReadingAndCan
     ASSERT_TRUE(WaitUntil([page] { return page->Progress() != nullptr; }));
     CancelAndStay(*page);
     EXPECT_EQ(page->Progress(), nullptr);
-    EXPECT_EQ(page->ItemState(1), SignalState::NotTested);
+    EXPECT_EQ(h.signalStates.ItemState(SignalPage::Dips, 1), SignalState::NotTested);
     EXPECT_EQ(h.record.EventLevel(kFirstEventSignal + 1).count, 0);
 }
 
