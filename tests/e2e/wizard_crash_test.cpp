@@ -89,14 +89,21 @@ std::string RecordWithoutTime(const fs::path& protocol) {
 TEST(WizardCrashTest, AVerificationKilledTwentyTimesEndsAsOneNeverInterrupted) {
     TempFolder folder;
     const Bench reference = BenchIn(folder.path() / "uninterrupted");
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(FinishWizard(StartWizard(reference)), 0) << "the uninterrupted run";
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
 
     const Bench crashed = BenchIn(folder.path() / "crashed");
     std::mt19937 random(kSeed);
-    // A start takes some tenths of a second before the wizard works again; a kill within the next
-    // second lands in a page change, a measurement run, a dialog or a save, and twenty of them
-    // still leave the verification unfinished.
-    std::uniform_int_distribution<int> killAfterMs(200, 1200);
+    // Each start lives for 1 % to 7 % of an uninterrupted run, measured on this machine, so the
+    // kills land in page changes, measurement runs, dialogs and saves all through the verification,
+    // and twenty of them (each start also spending time on starting) still leave it unfinished,
+    // however fast or slow the machine is.
+    const auto share = [&whole](int percent) {
+        return static_cast<int>(whole.count() * percent / 100);
+    };
+    std::uniform_int_distribution<int> killAfterMs(share(1), share(7));
     int finishedEarly = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t pid = StartWizard(crashed);
