@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,53 +47,55 @@ struct ShownText {
     bool tableRow;
 };
 
-std::string DecodedEntities(std::string text) {
-    static const std::regex entity("&(#[0-9]+|nbsp|quot|amp|lt|gt);");
-    std::string decoded;
-    std::sregex_iterator it(text.begin(), text.end(), entity), end;
-    std::size_t from = 0;
-    for (; it != end; ++it) {
-        decoded += text.substr(from, static_cast<std::size_t>(it->position()) - from);
-        const std::string name = (*it)[1];
-        if (name[0] == '#') {
-            decoded += QString(QChar(std::stoi(name.substr(1)))).toStdString();
+// Qt's expressions, not <regex>: GCC's <regex> trips the sanitizer builds' warnings.
+QString DecodedEntities(const QString& text) {
+    static const QRegularExpression entity("&(#[0-9]+|nbsp|quot|amp|lt|gt);");
+    QString decoded;
+    qsizetype from = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += text.mid(from, match.capturedStart() - from);
+        const QString name = match.captured(1);
+        if (name.startsWith('#')) {
+            decoded += QChar(name.mid(1).toInt());
         } else {
-            decoded += name == "nbsp"   ? " "
-                       : name == "quot" ? "\""
-                       : name == "amp"  ? "&"
-                       : name == "lt"   ? "<"
-                                        : ">";
+            decoded += name == "nbsp"   ? QString(" ")
+                       : name == "quot" ? QString("\"")
+                       : name == "amp"  ? QString("&")
+                       : name == "lt"   ? QString("<")
+                                        : QString(">");
         }
-        from = static_cast<std::size_t>(it->position() + it->length());
+        from = match.capturedEnd();
     }
-    return decoded + text.substr(from);
+    return decoded + text.mid(from);
 }
 
 std::vector<ShownText> ShownTexts(const std::string& html) {
-    const std::string body = html.substr(html.find("<body>"));
-    static const std::regex tag("<(/?)([a-zA-Z0-9]+)[^>]*>");
+    const QString body = QString::fromStdString(html.substr(html.find("<body>")));
+    static const QRegularExpression tag("<(/?)([a-zA-Z0-9]+)[^>]*>");
     std::vector<ShownText> shown;
     std::string row;
     bool inRow = false;
-    std::size_t from = 0;
-    const auto take = [&](std::size_t to) {
-        const std::string text = Squashed(DecodedEntities(body.substr(from, to - from)));
+    qsizetype from = 0;
+    const auto take = [&](qsizetype to) {
+        const std::string text = Squashed(DecodedEntities(body.mid(from, to - from)).toStdString());
         if (inRow) {
             row += text;
         } else if (!text.empty()) {
             shown.push_back({text, false});
         }
     };
-    for (std::sregex_iterator it(body.begin(), body.end(), tag), end; it != end; ++it) {
-        take(static_cast<std::size_t>(it->position()));
-        if ((*it)[2] == "tr") {
-            inRow = (*it)[1] != "/";
+    for (auto it = tag.globalMatch(body); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        take(match.capturedStart());
+        if (match.captured(2) == "tr") {
+            inRow = match.captured(1) != "/";
             if (!inRow && !row.empty()) {
                 shown.push_back({row, true});
             }
             row.clear();
         }
-        from = static_cast<std::size_t>(it->position() + it->length());
+        from = match.capturedEnd();
     }
     take(body.size());
     return shown;
@@ -130,9 +132,9 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::vector<std::string> pages;
         std::istringstream text(run.out);
-        static const std::regex footer("Страница[0-9]+из[0-9]+$");
+        static const QRegularExpression footer("Страница[0-9]+из[0-9]+$");
         for (std::string page; std::getline(text, page, '\f');) {
-            pages.push_back(std::regex_replace(Squashed(page), footer, ""));
+            pages.push_back(QString::fromStdString(Squashed(page)).remove(footer).toStdString());
         }
         if (!pages.empty() && pages.back().empty()) {
             pages.pop_back();  // after the last page's form feed
