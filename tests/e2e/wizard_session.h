@@ -27,6 +27,7 @@
 #include "tesmar/protocol/verification_in_progress.h"
 #include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/measurement_page.h"
+#include "tesmar/ui/adapters/worker_thread_server.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/e2e/recorder_emulator_process.h"
@@ -126,7 +127,10 @@ public:
     CompressedClock clock;
     RecordingShell shell;
     std::ostringstream trace;
-    ModbusClient server{clock, trace};
+    ModbusClient client{clock, trace};
+    // As in the program: the client talks on a worker thread, the window's thread waits in its
+    // event loop.
+    WorkerThreadServer server{client};
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;

@@ -18,7 +18,7 @@ void ProcedureRunner::Run(Procedure& procedure) {
     }
     procedure_ = &procedure;
     emit started();
-    Handle(procedure.Start());
+    RunStep(&Procedure::Start);
 }
 
 void ProcedureRunner::Cancel() {
@@ -26,6 +26,14 @@ void ProcedureRunner::Cancel() {
         return;
     }
     timer_.stop();
+    if (inStep_) {
+        cancelAfterStep_ = true;
+        return;
+    }
+    Stop();
+}
+
+void ProcedureRunner::Stop() {
     Procedure* cancelled = std::exchange(procedure_, nullptr);
     cancelled->Cancel();
     emit finished(false);
@@ -33,22 +41,24 @@ void ProcedureRunner::Cancel() {
 
 void ProcedureRunner::TickNow() {
     if (Running()) {
-        Handle(procedure_->Tick());
+        RunStep(&Procedure::Tick);
     }
 }
 
-void ProcedureRunner::Handle(Step step) {
-    // A step may have shown a message box whose answer cancelled the run meanwhile.
-    if (!Running()) {
-        return;
-    }
+void ProcedureRunner::RunStep(Step (Procedure::*step)()) {
+    inStep_ = true;
+    const Step next = (procedure_->*step)();
+    inStep_ = false;
     emit progressed(procedure_->Progress());
-    if (step.Finished()) {
+    if (next.Finished()) {
+        cancelAfterStep_ = false;
         procedure_ = nullptr;
-        emit finished(step.Succeeded());
-        return;
+        emit finished(next.Succeeded());
+    } else if (std::exchange(cancelAfterStep_, false)) {
+        Stop();
+    } else {
+        timer_.start(clock_.TimerInterval(next.delay));
     }
-    timer_.start(clock_.TimerInterval(step.delay));
 }
 
 }  // namespace tesmar

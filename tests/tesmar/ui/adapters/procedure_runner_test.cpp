@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <chrono>
+#include <functional>
 
 #include "tesmar/ui/adapters/procedure_runner.h"
 #include "tests/support/fake_seams.h"
@@ -18,10 +19,13 @@ public:
     bool succeed = true;
     int ticks = 0;
     bool cancelled = false;
+    // Runs inside each tick, as an exchange or a prompt lets the event loop run there.
+    std::function<void()> duringTick = [] {};
 
     Step Start() override { return Next(); }
     Step Tick() override {
         ++ticks;
+        duringTick();
         return Next();
     }
     void Cancel() override { cancelled = true; }
@@ -90,6 +94,36 @@ TEST(ProcedureRunnerTest, CancelBetweenStepsStopsTheTicksAtOnce) {
     runner.Run(next);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(procedure.ticks, ticksAtCancel);
+}
+
+TEST(ProcedureRunnerTest, ACancelDuringAStepWaitsForTheStepToEnd) {
+    struct Case {
+        int steps;  // the first tick ends the run when this is 1
+        bool expectCancelled;
+    };
+    for (const Case c : {Case{1'000'000, true}, Case{1, false}}) {
+        CountingProcedure procedure;
+        procedure.steps = c.steps;
+        ProcedureRunner runner(clock);
+        QSignalSpy finished(&runner, &ProcedureRunner::finished);
+        bool toldInStep = true;
+        bool runningInStep = false;
+        procedure.duringTick = [&] {
+            runner.Cancel();
+            toldInStep = procedure.cancelled || !finished.isEmpty();
+            runningInStep = runner.Running();
+        };
+        runner.Run(procedure);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_FALSE(toldInStep) << "cancelled in the middle of a step";
+        EXPECT_TRUE(runningInStep) << "nothing else may start while the step ends";
+        EXPECT_EQ(procedure.ticks, 1);
+        EXPECT_EQ(procedure.cancelled, c.expectCancelled);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.takeFirst().at(0).toBool(), !c.expectCancelled)
+            << "a step that ended the run keeps its outcome";
+        EXPECT_FALSE(runner.Running());
+    }
 }
 
 }  // namespace
