@@ -69,9 +69,8 @@ void WorkerThreadServer::SetTrace(int level) {
 }
 
 int WorkerThreadServer::ReadRegisters(int address, int reg, int count, RegisterArray& values) {
-    return Call([&](ModbusServer& client) {
-        return client.ReadRegisters(address, reg, count, values);
-    });
+    return Call(
+        [&](ModbusServer& client) { return client.ReadRegisters(address, reg, count, values); });
 }
 
 int WorkerThreadServer::Identify(int address, Identification& values) {

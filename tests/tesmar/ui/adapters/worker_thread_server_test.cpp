@@ -23,7 +23,9 @@ public:
     RecorderModel model;
     std::function<void()> onCall = [] {};
 
-    int OpenPort(const std::string& settings) override { return Hooked(&ModbusServer::OpenPort, settings); }
+    int OpenPort(const std::string& settings) override {
+        return Hooked(&ModbusServer::OpenPort, settings);
+    }
     LinkError LastError() const override { return model.LastError(); }
     void SetTrace(int level) override { model.SetTrace(level); }
     int ReadRegisters(int address, int reg, int count, RegisterArray& values) override {
