@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     MeasuringUnit measuring;
     Recorder recorder;
     FaultPlan faults;
+    // How long each reply takes to come back, as over a slow line.
+    std::chrono::milliseconds replyLatency{0};
     std::string lastRequest = "none";
 
 private:

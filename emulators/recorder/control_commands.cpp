@@ -23,7 +23,7 @@ constexpr const char* kHelp =
     "error clear | noise on|off | play [dip DEPTH MS | overvoltage FACTOR MS] | "
     "autoplay on|off | clock [set YYYY-MM-DD HH:MM:SS | shift SECONDS | now | start] | logout | "
     "fault silence|busy|checksum|address|noise [N|Ts] | fault exception CODE [N|Ts] | "
-    "fault drop [N|Ts] [BYTES] | fault clear | quit";
+    "fault drop [N|Ts] [BYTES] | fault clear | latency MS | quit";
 
 ControlReply Ok(std::string text = {}) {
     return {true, text.empty() ? "ok" : "ok " + text, false};
@@ -147,7 +147,7 @@ public:
             {"noise", &Session::Noise},       {"play", &Session::Play},
             {"autoplay", &Session::AutoPlay}, {"clock", &Session::Clock},
             {"logout", &Session::LogOut},     {"fault", &Session::FaultCommand},
-            {"quit", &Session::Quit},
+            {"latency", &Session::Latency},   {"quit", &Session::Quit},
         };
         const auto it = handlers.find(command);
         if (it == handlers.end()) {
@@ -196,6 +196,20 @@ private:
     ControlReply LogOut(const Args&) {
         bench_.With([](Bench& b) { b.recorder.LogOut(); });
         return Ok("logged out");
+    }
+
+    ControlReply Latency(const Args& args) {
+        constexpr int kLongest = 10'000;  // ms; well past the wizard's response timeout
+        if (args.size() != 1) {
+            return Refuse(args.empty() ? ControlError::MissingArgument
+                                       : ControlError::ExtraArgument);
+        }
+        const auto ms = Number<int>(args[0]);
+        if (!ms || *ms < 0 || *ms > kLongest) {
+            return Refuse(ControlError::BadNumber, args[0]);
+        }
+        bench_.With([&](Bench& b) { b.replyLatency = std::chrono::milliseconds(*ms); });
+        return Ok("latency " + std::to_string(*ms) + " ms");
     }
 
     ControlReply Error(const Args& args);
@@ -458,6 +472,7 @@ std::string StatusLine(Bench& bench) {
         text += std::string(" autoplay=") + (b.recorder.AutoPlay() ? "on" : "off");
         text += std::string(" noise=") + (b.measuring.Noise() ? "on" : "off");
         text += " faults=" + b.faults.Describe(b.clock.Monotonic());
+        text += " latency=" + std::to_string(b.replyLatency.count()) + "ms";
         text += " last=" + b.lastRequest;
         return text;
     });

@@ -1,6 +1,7 @@
 #include "emulators/recorder/line_pump.h"
 
 #include <cstring>
+#include <thread>
 
 namespace emu {
 
@@ -19,6 +20,7 @@ std::string PumpLine(tesmar::Transport& line, ModbusResponder& responder,
         }
         const auto reply = responder.Receive(std::span(buffer, r.count));
         if (!reply.empty()) {
+            std::this_thread::sleep_for(responder.ReplyLatency());
             // A peer that stopped reading loses the reply, as on a real line.
             line.Write(reply);
         }

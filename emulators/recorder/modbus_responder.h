@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,6 +23,10 @@ public:
     // The line has been quiet for a while: a partly received frame will never be completed, and
     // an RTU receiver that kept it would swallow the start of the next request.
     void LineIdle() { framing_->Reset(); }
+    // How long a reply waits before it goes on the line.
+    std::chrono::milliseconds ReplyLatency() {
+        return bench_.With([](Bench& b) { return b.replyLatency; });
+    }
 
 private:
     std::vector<std::uint8_t> Reply(const tesmar::ModbusFrame& request);

@@ -61,7 +61,14 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
             if (MeasuredBefore(s, signal)) {
                 continue;
             }
-            if (!withError(signal, [&] { return s.Measure(*page, item); }) ||
+            const auto playMidRun = [&] {
+                if (const auto commands = plan.midRun.find(signal); commands != plan.midRun.end()) {
+                    for (const std::string& command : commands->second) {
+                        s.Control(command);
+                    }
+                }
+            };
+            if (!withError(signal, [&] { return s.Measure(*page, item, playMidRun); }) ||
                 (!s.record.simulator && page->List()->State(item) != plan.Expected(signal))) {
                 return Failure(s, "signal " + std::to_string(signal + 1) + " not as planned");
             }

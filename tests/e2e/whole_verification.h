@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tesmar/core/verification_record.h"
 #include "tests/e2e/wizard_session.h"
@@ -21,6 +22,9 @@ struct WholeVerification {
     // Calibrator errors that fail a signal, by signal index: an emulator "error" command played
     // while that signal is measured.
     std::map<int, std::string> errors = {};
+    // Emulator commands played once a third of a signal's readings are in, by signal index (the
+    // line's latency or silence, say); they must leave the signal's outcome as it is.
+    std::map<int, std::vector<std::string>> midRun = {};
 
     // Whether the plan measures the signal.
     bool Measures(int signal) const;

@@ -55,6 +55,10 @@ TEST_F(ControlCommandsTest, BadInputIsRefusedWithAReasonAndChangesNothing) {
         "fault silence -1s",
         "fault silence 2 3",
         "fault drop 1 0",
+        "latency",
+        "latency -1",
+        "latency 10001",
+        "latency 5 5",
         "play",
         "play dip 120 10",
         "play overvoltage 0.5 10",
@@ -131,6 +135,14 @@ TEST_F(ControlCommandsTest, QueuesFaults) {
               "ok faults: exception 4 x2, silence for 2 s, drop 3 bytes x1, noise x2");
     EXPECT_EQ(Run("fault clear"), "ok faults cleared");
     EXPECT_THAT(Run("status"), HasSubstr("faults=none"));
+}
+
+TEST_F(ControlCommandsTest, SlowsTheRepliesDown) {
+    EXPECT_EQ(Run("latency 250"), "ok latency 250 ms");
+    EXPECT_EQ(bench.replyLatency, std::chrono::milliseconds(250));
+    EXPECT_THAT(Run("status"), HasSubstr("latency=250ms"));
+    EXPECT_EQ(Run("latency 0"), "ok latency 0 ms");
+    EXPECT_EQ(bench.replyLatency, std::chrono::milliseconds(0));
 }
 
 TEST_F(ControlCommandsTest, PlaysOnlyIntoARunningRecording) {
