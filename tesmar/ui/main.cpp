@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
                             journalQueue);
     // The trace of the debug flag goes to standard error.
     ModbusClient server(clock, std::cerr);
+    RecorderSession recorder(server, prompts, record);
     WizardContext context{
         record,
         signalStates,
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
         prompts,
         profile,
         clock,
-        &server,
+        &recorder,
         ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
 
     // The verification in progress is kept on disk, so that a crash loses nothing entered; the

@@ -127,6 +127,7 @@ public:
     RecordingShell shell;
     std::ostringstream trace;
     ModbusClient server{clock, trace};
+    RecorderSession recorder{server, prompts, record};
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;
