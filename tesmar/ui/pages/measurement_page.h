@@ -50,7 +50,7 @@ public:
     SignalList* List() const { return list_; }
     CHtmlCtrl* Description() const { return description_; }
     QPushButton* StartButton() const { return start_; }
-    // The progress dialog of the run going on, or none.
+    // The progress dialog of the measuring part going on, or none (also while switching).
     CProcess* Progress() const { return progress_; }
 
     // "Пуск": brings the recorder to setup mode, then measures the selected signal.
