@@ -6,14 +6,14 @@
 
 namespace tesmar {
 
-std::optional<ClockTexts> ReadClocks(ModbusServer& server, OperatorPrompts& prompts,
-                                     const Clock& clock, const VerificationRecord& record) {
+std::optional<ClockTexts> ReadClocks(RecorderSession& recorder, const Clock& clock,
+                                     const VerificationRecord& record) {
     ClockTexts texts;
     if (!record.simulator) {
         RegisterArray words(2);
-        if (!server.RegisterRequest(record.modbusAddress, kCodeReadRegisters, kRegClock, 2,
-                                    words)) {
-            prompts.Message(server.LastErrorText(), MessageIcon::None);
+        ModbusServer& server = recorder.Server();
+        if (!server.RegisterRequest(recorder.Address(), kCodeReadRegisters, kRegClock, 2, words)) {
+            recorder.Prompts().Message(server.LastErrorText(), MessageIcon::None);
             return std::nullopt;
         }
         texts.recorder =

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "tesmar/core/clock.h"
-#include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/verification_record.h"
-#include "tesmar/link/modbus_server.h"
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -19,7 +18,7 @@ struct ClockTexts {
 // One refresh of the clock page: the recorder's clock from registers 690-691 (not read in
 // simulator mode) and the PC's local time. Nothing when the read failed: the operator has been
 // shown the server's text, and the page stops refreshing.
-std::optional<ClockTexts> ReadClocks(ModbusServer& server, OperatorPrompts& prompts,
-                                     const Clock& clock, const VerificationRecord& record);
+std::optional<ClockTexts> ReadClocks(RecorderSession& recorder, const Clock& clock,
+                                     const VerificationRecord& record);
 
 }  // namespace tesmar

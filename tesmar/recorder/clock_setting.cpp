@@ -6,14 +6,12 @@
 
 namespace tesmar {
 
-ClockSetting::ClockSetting(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                           RecorderLoginState login, std::optional<LocalTime> manual)
-    : server_(server),
-      prompts_(prompts),
+ClockSetting::ClockSetting(RecorderSession& recorder, const Clock& clock,
+                           std::optional<LocalTime> manual)
+    : recorder_(recorder),
       clock_(clock),
-      login_(login),
       manual_(manual),
-      modeSwitch_(server, prompts, clock, login, {.askConfirmation = true, .silent = false}) {}
+      modeSwitch_(recorder, clock, {.askConfirmation = true, .silent = false}) {}
 
 Step ClockSetting::Start() {
     return AfterSwitch(modeSwitch_.Start());
@@ -31,7 +29,7 @@ Step ClockSetting::AfterSwitch(Step step) {
     if (!step.Finished() || !step.Succeeded()) {
         return step;
     }
-    if (!LoginCheck(server_, prompts_, login_)) {
+    if (!recorder_.LogIn()) {
         return Step::Failure();
     }
     const auto seconds =
@@ -39,9 +37,10 @@ Step ClockSetting::AfterSwitch(Step step) {
     RegisterArray words(2);
     words.Set(0, static_cast<std::int32_t>(seconds >> 16));
     words.Set(1, static_cast<std::int32_t>(seconds & 0xFFFF));
-    if (!server_.RegisterRequest(login_.modbusAddress, kCodeWriteReadRegisters, kRegClock, 2,
-                                 words)) {
-        prompts_.Message(server_.LastErrorText(), MessageIcon::None);
+    ModbusServer& server = recorder_.Server();
+    if (!server.RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, kRegClock, 2,
+                                words)) {
+        recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::None);
         return Step::Failure();
     }
     return Step::Success();

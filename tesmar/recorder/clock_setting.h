@@ -3,10 +3,8 @@
 #include <optional>
 
 #include "tesmar/core/clock.h"
-#include "tesmar/core/operator_prompts.h"
-#include "tesmar/link/modbus_server.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_session.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 
 namespace tesmar {
@@ -17,8 +15,7 @@ namespace tesmar {
 class ClockSetting : public Procedure {
 public:
     // `manual`: the moment the operator typed in; none: the PC's time when the write is made.
-    ClockSetting(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                 RecorderLoginState login, std::optional<LocalTime> manual);
+    ClockSetting(RecorderSession& recorder, const Clock& clock, std::optional<LocalTime> manual);
 
     Step Start() override;
     Step Tick() override;
@@ -28,10 +25,8 @@ private:
     // Once the mode switch has ended: the write follows only its success.
     Step AfterSwitch(Step step);
 
-    ModbusServer& server_;
-    OperatorPrompts& prompts_;
+    RecorderSession& recorder_;
     const Clock& clock_;
-    RecorderLoginState login_;
     std::optional<LocalTime> manual_;
     SetupModeSwitch modeSwitch_;
 };

@@ -15,13 +15,10 @@ bool IsPastLogEnd(const LinkError& error) {
 
 }  // namespace
 
-EventLogRead::EventLogRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                           RecorderLoginState login, int item, EventAccumulators accumulators,
-                           int& blockNumber)
-    : server_(server),
-      prompts_(prompts),
-      modeRead_(server, prompts, clock, login.modbusAddress),
-      address_(login.modbusAddress),
+EventLogRead::EventLogRead(RecorderSession& recorder, const Clock& clock, int item,
+                           EventAccumulators accumulators, int& blockNumber)
+    : recorder_(recorder),
+      modeRead_(recorder, clock),
       item_(item),
       accumulators_(accumulators),
       blockNumber_(blockNumber) {}
@@ -42,7 +39,7 @@ Step EventLogRead::AfterModeRead(Step step) {
         return Step::Failure();
     }
     if (modeRead_.Mode() != kOperatingModeWork) {
-        prompts_.Message(kTextNotRecording, MessageIcon::Warning);
+        recorder_.Prompts().Message(kTextNotRecording, MessageIcon::Warning);
         return Step::Failure();
     }
     accumulators_.level.Reset();
@@ -84,11 +81,13 @@ void EventLogRead::Cancel() {
 }
 
 Step EventLogRead::ReadBlock() {
+    ModbusServer& server = recorder_.Server();
     RegisterArray block(kEventLogBlockWords);
-    if (!server_.BlockRequest(address_, kCodeReadBlock, kBlockEventLogFirst + blockNumber_,
-                              kEventLogOffset, kEventLogBlockWords, block)) {
-        if (!IsPastLogEnd(server_.LastError())) {
-            prompts_.Message(server_.LastErrorText(), MessageIcon::Warning);
+    if (!server.BlockRequest(recorder_.Address(), kCodeReadBlock,
+                             kBlockEventLogFirst + blockNumber_, kEventLogOffset,
+                             kEventLogBlockWords, block)) {
+        if (!IsPastLogEnd(server.LastError())) {
+            recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::Warning);
         }
         return Judge();
     }

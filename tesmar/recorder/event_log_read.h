@@ -3,13 +3,11 @@
 #include <optional>
 
 #include "tesmar/core/clock.h"
-#include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/signal_state.h"
-#include "tesmar/link/modbus_server.h"
 #include "tesmar/measure/recorder_events.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/operating_mode_read.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_session.h"
 #include "tesmar/recorder/seconds_wait.h"
 
 namespace tesmar {
@@ -28,9 +26,8 @@ public:
     static constexpr int kMaxBlocks = 120;
 
     // `blockNumber`: the next log block to read, advanced past each block read.
-    EventLogRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                 RecorderLoginState login, int item, EventAccumulators accumulators,
-                 int& blockNumber);
+    EventLogRead(RecorderSession& recorder, const Clock& clock, int item,
+                 EventAccumulators accumulators, int& blockNumber);
 
     Step Start() override;
     Step Tick() override;
@@ -53,10 +50,8 @@ private:
     Step ReadBlock();
     Step Judge();
 
-    ModbusServer& server_;
-    OperatorPrompts& prompts_;
+    RecorderSession& recorder_;
     OperatingModeRead modeRead_;
-    const std::int32_t& address_;
     int item_;
     EventAccumulators accumulators_;
     int& blockNumber_;

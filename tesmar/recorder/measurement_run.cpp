@@ -2,7 +2,6 @@
 
 #include "tesmar/link/server_calls.h"
 #include "tesmar/measure/verdict_rules.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/recorder_polling.h"
 
 namespace tesmar {
@@ -28,25 +27,29 @@ int ItemAfterRun(SignalPage page, int item) {
     return item + 1 < ItemCountOn(page) ? item + 1 : item;
 }
 
-MeasurementRun::MeasurementRun(ModbusServer& server, OperatorPrompts& prompts, Clock& clock,
-                               VerificationRecord& record, const MeasurementScheme& scheme,
-                               int signal)
-    : server_(server),
-      prompts_(prompts),
+MeasurementRun::MeasurementRun(RecorderSession& recorder, Clock& clock, VerificationRecord& record,
+                               const MeasurementScheme& scheme, int signal, Procedure* toSetupMode)
+    : recorder_(recorder),
       clock_(clock),
       record_(record),
       scheme_(scheme),
-      signal_(signal) {}
+      signal_(signal),
+      toSetupMode_(toSetupMode) {}
 
 Step MeasurementRun::Start() {
-    ForEachAccumulator(record_, signal_, [](ValueBase& value) { value.Reset(); });
-    sums_ = {};
+    measuring_ = false;
     tick_ = 0;
     outcome_ = SignalState::NotTested;
-    return Step::After(kTickInterval);
+    if (toSetupMode_ && !record_.simulator) {
+        return AfterSetupMode(toSetupMode_->Start());
+    }
+    return BeginMeasuring();
 }
 
 Step MeasurementRun::Tick() {
+    if (!measuring_) {
+        return AfterSetupMode(toSetupMode_->Tick());
+    }
     if (record_.simulator) {
         tick_ = kReadTicks;
         return Finish();
@@ -64,15 +67,31 @@ Step MeasurementRun::Tick() {
     return Step::After(kTickInterval);
 }
 
+void MeasurementRun::Cancel() {
+    if (!measuring_ && toSetupMode_) {
+        toSetupMode_->Cancel();
+    }
+}
+
+Step MeasurementRun::AfterSetupMode(Step step) {
+    return step.Succeeded() ? BeginMeasuring() : step;
+}
+
+Step MeasurementRun::BeginMeasuring() {
+    measuring_ = true;
+    ForEachAccumulator(record_, signal_, [](ValueBase& value) { value.Reset(); });
+    sums_ = {};
+    return Step::After(kTickInterval);
+}
+
 Step MeasurementRun::Prepare() {
-    const RecorderLoginState login{record_.modbusAddress, record_.loggedIn, record_.password};
-    if (!LoginCheck(server_, prompts_, login)) {
+    if (!recorder_.LogIn()) {
         return Step::Failure();
     }
     if (!Write(kRegConnectionScheme, scheme_.connectionScheme)) {
         return AfterFailure();
     }
-    if (!LoginCheck(server_, prompts_, login)) {
+    if (!recorder_.LogIn()) {
         return Step::Failure();
     }
     if (!Write(kRegNominalVoltage, kVoltageSignals[signal_].nominalVoltageCode)) {
@@ -86,8 +105,8 @@ Step MeasurementRun::Prepare() {
 bool MeasurementRun::Write(int reg, std::int32_t value) {
     RegisterArray values(1);
     values.Set(0, value);
-    return server_.RegisterRequest(record_.modbusAddress, kCodeWriteReadRegisters, reg, 1,
-                                   values) != 0;
+    return recorder_.Server().RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, reg, 1,
+                                              values) != 0;
 }
 
 bool MeasurementRun::ReadBlock() {
@@ -96,8 +115,8 @@ bool MeasurementRun::ReadBlock() {
     const int reg = main ? kRegMainBlock : kRegHarmonicsPhases[block - 1];
     const int count = main ? kMainBlockCount : kHarmonicCount;
     RegisterArray values(static_cast<std::size_t>(count));
-    if (!server_.RegisterRequest(record_.modbusAddress, kCodeReadMeasurements, reg, count,
-                                 values)) {
+    if (!recorder_.Server().RegisterRequest(recorder_.Address(), kCodeReadMeasurements, reg, count,
+                                            values)) {
         return false;
     }
     const auto word = [&values](int i) {
@@ -119,12 +138,12 @@ bool MeasurementRun::ReadBlock() {
 }
 
 Step MeasurementRun::AfterFailure() {
-    const LinkError error = server_.LastError();
+    const LinkError error = recorder_.Server().LastError();
     if (IsBusyReply(error)) {
         return Step::After(kBusyRetry);
     }
-    const Answer answer =
-        prompts_.Message(LinkErrorText(error), MessageIcon::None, MessageButtons::RetryCancel);
+    const Answer answer = recorder_.Prompts().Message(LinkErrorText(error), MessageIcon::None,
+                                                      MessageButtons::RetryCancel);
     return answer == Answer::Retry ? Step::After(kTickInterval) : Step::Failure();
 }
 

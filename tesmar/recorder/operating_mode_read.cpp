@@ -5,9 +5,8 @@
 
 namespace tesmar {
 
-OperatingModeRead::OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts,
-                                     const Clock& clock, const std::int32_t& modbusAddress)
-    : server_(server), prompts_(prompts), clock_(clock), modbusAddress_(modbusAddress) {}
+OperatingModeRead::OperatingModeRead(RecorderSession& recorder, const Clock& clock)
+    : recorder_(recorder), clock_(clock) {}
 
 std::string OperatingModeRead::LimitText() {
     return "Регистратор занят: режим работы не прочитан в течение " +
@@ -24,19 +23,20 @@ Step OperatingModeRead::Tick() {
 }
 
 Step OperatingModeRead::ReadOnce() {
+    ModbusServer& server = recorder_.Server();
     RegisterArray mode(1);
-    if (server_.ReadRegisters(modbusAddress_, kRegOperatingMode, 1, mode)) {
+    if (server.ReadRegisters(recorder_.Address(), kRegOperatingMode, 1, mode)) {
         mode_ = mode.Get(0);
         return Step::Success();
     }
-    if (!IsRecorderBusy(server_.LastError())) {
-        prompts_.Message(server_.LastErrorText(), MessageIcon::Warning);
+    if (!IsRecorderBusy(server.LastError())) {
+        recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::Warning);
         return Step::Failure();
     }
     if (clock_.Monotonic() < deadline_) {
         return Step::After(kPollPause);
     }
-    prompts_.Message(LimitText(), MessageIcon::Warning);
+    recorder_.Prompts().Message(LimitText(), MessageIcon::Warning);
     return Step::Failure();
 }
 

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "tesmar/core/clock.h"
-#include "tesmar/core/operator_prompts.h"
-#include "tesmar/link/modbus_server.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -15,8 +14,7 @@ namespace tesmar {
 // apart, up to the polling limit; any other failure is shown (warning) and ends the read.
 class OperatingModeRead : public Procedure {
 public:
-    OperatingModeRead(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                      const std::int32_t& modbusAddress);
+    OperatingModeRead(RecorderSession& recorder, const Clock& clock);
 
     Step Start() override;
     Step Tick() override;
@@ -30,10 +28,8 @@ public:
 private:
     Step ReadOnce();
 
-    ModbusServer& server_;
-    OperatorPrompts& prompts_;
+    RecorderSession& recorder_;
     const Clock& clock_;
-    const std::int32_t& modbusAddress_;
     int mode_ = -1;
     // A busy recorder is given up when still busy by then.
     std::chrono::steady_clock::time_point deadline_;

@@ -19,7 +19,9 @@ NextVerdict Refuse(OperatorPrompts& prompts, const std::string& text) {
 }  // namespace
 
 NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget target) {
-    auto& [server, prompts, record, signalStates] = target;
+    auto& [recorder, record, signalStates] = target;
+    ModbusServer& server = recorder.Server();
+    OperatorPrompts& prompts = recorder.Prompts();
     if (record.simulator) {
         return NextVerdict::Pass;
     }
@@ -31,7 +33,7 @@ NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget
     record.portOpen = true;
 
     Identification identification{};
-    if (!server.Identify(record.modbusAddress, identification)) {
+    if (!server.Identify(recorder.Address(), identification)) {
         return Refuse(prompts, server.LastErrorText());
     }
     if (identification[0] != kRecorderFamily || identification[1] != kRecorderModelVm714) {
@@ -45,7 +47,7 @@ NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget
     record.Reset();
     signalStates.ResetStates();
     RegisterArray serial(kSerialNumberWords);
-    if (!server.ReadRegisters(record.modbusAddress, kRegSerialNumber, kSerialNumberWords, serial)) {
+    if (!server.ReadRegisters(recorder.Address(), kRegSerialNumber, kSerialNumberWords, serial)) {
         return Refuse(prompts, server.LastErrorText());
     }
     // High word first; a high word past 32767 wraps like the recorder's own 32-bit value.

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/core/wizard_navigation.h"
-#include "tesmar/link/modbus_server.h"
 #include "tesmar/recorder/connection_settings.h"
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -13,11 +12,10 @@ inline constexpr const char* kTextPortBusy =
     "Не открыть СОМ порт. Возможно он занят другим приложением.";
 inline constexpr const char* kTextUnknownDevice = "Неизвестный тип устройства!";
 
-// What connecting works on. For another recorder the record is reset and every signal is set
-// back to not tested.
+// What connecting works on: the session's record takes the address. For another recorder the
+// record is reset and every signal is set back to not tested.
 struct ConnectionTarget {
-    ModbusServer& server;
-    OperatorPrompts& prompts;
+    RecorderSession& recorder;
     VerificationRecord& record;
     SignalStateTable& signalStates;
 };

@@ -13,12 +13,10 @@ constexpr std::int32_t kNominalVoltage220 = 22000;  // hundredths of a volt
 
 }  // namespace
 
-RecordingStart::RecordingStart(ModbusServer& server, OperatorPrompts& prompts,
-                               RecorderLoginState login, Procedure& toSetupMode)
-    : server_(server),
-      prompts_(prompts),
-      login_(login),
-      address_(login.modbusAddress),
+RecordingStart::RecordingStart(RecorderSession& recorder, Procedure& toSetupMode)
+    : recorder_(recorder),
+      server_(recorder.Server()),
+      prompts_(recorder.Prompts()),
       toSetupMode_(toSetupMode) {}
 
 Step RecordingStart::Start() {
@@ -116,30 +114,30 @@ std::vector<RecordingStart::Exchange> RecordingStart::Exchanges() {
 }
 
 bool RecordingStart::WriteBlock(int offset, std::span<const std::int32_t> words) {
-    if (!LoginCheck(server_, prompts_, login_)) {
+    if (!recorder_.LogIn()) {
         return false;
     }
     RegisterArray values(words.size());
     values.PutAll(words);
-    return server_.BlockRequest(address_, kCodeWriteBlock, kBlockEventConfiguration, offset,
-                                static_cast<int>(words.size()), values) ||
+    return server_.BlockRequest(recorder_.Address(), kCodeWriteBlock, kBlockEventConfiguration,
+                                offset, static_cast<int>(words.size()), values) ||
            Failed();
 }
 
 bool RecordingStart::Write(int reg, std::vector<std::int32_t> words, bool loginFirst) {
-    if (loginFirst && !LoginCheck(server_, prompts_, login_)) {
+    if (loginFirst && !recorder_.LogIn()) {
         return false;
     }
     RegisterArray values(words.size());
     values.PutAll(words);
-    return server_.RegisterRequest(address_, kCodeWriteReadRegisters, reg,
+    return server_.RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, reg,
                                    static_cast<int>(words.size()), values) ||
            Failed();
 }
 
 bool RecordingStart::ReadClock() {
     RegisterArray time(2);
-    if (!server_.RegisterRequest(address_, kCodeReadRegisters, kRegClock, 2, time)) {
+    if (!server_.RegisterRequest(recorder_.Address(), kCodeReadRegisters, kRegClock, 2, time)) {
         return Failed();
     }
     start_ = RecordingStartAfter(RecorderSeconds(time.Get(0), time.Get(1)));
@@ -148,7 +146,8 @@ bool RecordingStart::ReadClock() {
 
 bool RecordingStart::ConfirmWorkMode() {
     RegisterArray mode(1);
-    if (!server_.RegisterRequest(address_, kCodeReadRegisters, kRegOperatingMode, 1, mode)) {
+    if (!server_.RegisterRequest(recorder_.Address(), kCodeReadRegisters, kRegOperatingMode, 1,
+                                 mode)) {
         return Failed();
     }
     if (mode.Get(0) != kOperatingModeWork) {

@@ -3,11 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "tesmar/core/clock.h"
-#include "tesmar/core/operator_prompts.h"
-#include "tesmar/link/modbus_server.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_session.h"
 #include "tesmar/recorder/recording_start_time.h"
 #include "tesmar/recorder/seconds_wait.h"
 
@@ -26,8 +23,7 @@ inline constexpr const char* kTextStartWait = "Запуск регистрато
 class RecordingStart final : public Procedure {
 public:
     // `toSetupMode` switches the recorder to setup mode without asking; it runs first.
-    RecordingStart(ModbusServer& server, OperatorPrompts& prompts, RecorderLoginState login,
-                   Procedure& toSetupMode);
+    RecordingStart(RecorderSession& recorder, Procedure& toSetupMode);
 
     Step Start() override;
     Step Tick() override;
@@ -58,10 +54,9 @@ private:
     // The server's last-error text, shown; false to end the procedure.
     bool Failed();
 
+    RecorderSession& recorder_;
     ModbusServer& server_;
     OperatorPrompts& prompts_;
-    RecorderLoginState login_;
-    const std::int32_t& address_;
     Procedure& toSetupMode_;
     Phase phase_ = Phase::SetupMode;
     std::vector<Exchange> exchanges_;

@@ -6,9 +6,12 @@
 
 namespace tesmar {
 
-SetupModeSwitch::SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                                 RecorderLoginState login, Options options)
-    : server_(server), prompts_(prompts), clock_(clock), login_(login), options_(options) {}
+SetupModeSwitch::SetupModeSwitch(RecorderSession& recorder, const Clock& clock, Options options)
+    : recorder_(recorder),
+      server_(recorder.Server()),
+      prompts_(recorder.Prompts()),
+      clock_(clock),
+      options_(options) {}
 
 std::string SetupModeSwitch::LimitText() {
     return "Регистратор не перешел в режим установки: нет подтверждения в течение " +
@@ -29,7 +32,7 @@ void SetupModeSwitch::Cancel() {
 
 Step SetupModeSwitch::Begin() {
     RegisterArray mode(1);
-    if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
+    if (!server_.ReadRegisters(recorder_.Address(), kRegOperatingMode, 1, mode)) {
         return CallFailed();
     }
     current_ = mode.Get(0);
@@ -46,13 +49,13 @@ Step SetupModeSwitch::Begin() {
 
 Step SetupModeSwitch::WriteNextStep() {
     written_ = (current_ + 1) % kOperatingModeCount;
-    if (!LoginCheck(server_, prompts_, login_)) {
+    if (!recorder_.LogIn()) {
         return Finish(Step::Failure());
     }
     RegisterArray mode(1);
     mode.Set(0, written_);
-    if (!server_.RegisterRequest(login_.modbusAddress, kCodeWriteReadRegisters, kRegOperatingMode,
-                                 1, mode)) {
+    if (!server_.RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, kRegOperatingMode, 1,
+                                 mode)) {
         return CallFailed();
     }
     deadline_ = clock_.Monotonic() + kPollLimit;
@@ -61,7 +64,7 @@ Step SetupModeSwitch::WriteNextStep() {
 
 Step SetupModeSwitch::PollBack() {
     RegisterArray mode(1);
-    if (!server_.ReadRegisters(login_.modbusAddress, kRegOperatingMode, 1, mode)) {
+    if (!server_.ReadRegisters(recorder_.Address(), kRegOperatingMode, 1, mode)) {
         if (!IsRecorderBusy(server_.LastError())) {
             return CallFailed();
         }

@@ -6,9 +6,8 @@
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
-#include "tesmar/link/modbus_server.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -27,8 +26,7 @@ public:
         bool silent = false;          // show no failure of the switch itself
     };
 
-    SetupModeSwitch(ModbusServer& server, OperatorPrompts& prompts, const Clock& clock,
-                    RecorderLoginState login, Options options);
+    SetupModeSwitch(RecorderSession& recorder, const Clock& clock, Options options);
 
     Step Start() override;
     Step Tick() override;
@@ -46,10 +44,10 @@ private:
     Step CallFailed();
     Step Finish(Step step);
 
+    RecorderSession& recorder_;
     ModbusServer& server_;
     OperatorPrompts& prompts_;
     const Clock& clock_;
-    RecorderLoginState login_;
     Options options_;
     int current_ = 0;
     int written_ = 0;

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     // that a silent line never stops the window painting.
     ModbusClient client(clock, std::cerr);
     WorkerThreadServer server(client);
+    RecorderSession recorder(server, prompts, record);
     WizardContext context{
         record,
         signalStates,
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         prompts,
         profile,
         clock,
-        &server,
+        &recorder,
         ProtocolEnvironment{QDir::currentPath().toStdString(), clock, prompts, shell, ProtocolPdf}};
 
     // The verification in progress is kept on disk, so that a crash loses nothing entered; the

@@ -124,11 +124,11 @@ CTesmarSheet::~CTesmarSheet() {
 }
 
 bool CTesmarSheet::Open(int firstPage) {
-    if (!context_.server) {
+    if (!context_.recorder) {
         context_.prompts.Message(kServerMissingText, MessageIcon::None);
         return false;
     }
-    AttachServer(*context_.server, context_.record.debug);
+    AttachServer(context_.recorder->Server(), context_.record.debug);
     Carry(navigation_.Start(firstPage));
     show();
     return true;
@@ -240,11 +240,9 @@ void CTesmarSheet::LeaveRecorderInSetupModeThenClose() {
         page->OnKillActive();
     }
     stack_->setEnabled(false);
-    auto& record = context_.record;
     // The program is closing: a recorder that does not answer must not keep it open with errors.
     closingSwitch_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, context_.clock,
-        RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
+        *context_.recorder, context_.clock,
         SetupModeSwitch::Options{.askConfirmation = true, .silent = true});
     context_.prompts.SetWaitCursor(true);
     closing_->Run(*closingSwitch_);

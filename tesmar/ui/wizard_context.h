@@ -7,9 +7,9 @@
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/journal/journal_delivery.h"
-#include "tesmar/link/modbus_server.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/verification_in_progress.h"
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -22,8 +22,8 @@ struct WizardContext {
     OperatorPrompts& prompts;
     Profile& profile;
     Clock& clock;
-    // The server link to the recorder; none when the program has no server to talk through.
-    ModbusServer* server;
+    // The session with the recorder; none when the program has no server to talk through.
+    RecorderSession* recorder;
     ProtocolEnvironment protocol;
     // Keeps the verification on disk as it goes on; none in simulator mode.
     ProgressKeeper* progress = nullptr;

@@ -29,7 +29,7 @@ protected:
 
     tesmar::NextVerdict Connect() {
         return tesmar::ConnectRecorder({"115200", emulator->Line(), "7"},
-                                       {client, prompts, record, signalStates});
+                                       {session, record, signalStates});
     }
 
     tesmar::SystemClock clock;
@@ -38,6 +38,7 @@ protected:
     tesmar::testing::ScriptedPrompts prompts;
     tesmar::VerificationRecord record;
     tesmar::SignalStateTable signalStates;
+    tesmar::RecorderSession session{client, prompts, record};
     std::unique_ptr<EmulatorProcess> emulator;
 };
 

@@ -15,7 +15,6 @@
 #include "emulators/recorder/recorder_clock.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/server_calls.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/operating_mode_read.h"
 #include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/recorder/setup_mode_switch.h"
@@ -35,6 +34,8 @@ constexpr std::uint32_t kPassword = (1111u << 16) | 2222u;
 
 class RecorderEmulatorTest : public ::testing::Test {
 protected:
+    RecorderEmulatorTest() { record.modbusAddress = kAddress; }
+
     // Bits 7 give ASCII framing, 8 RTU, on both sides.
     void Start(std::vector<std::string> options, int bits = 7) {
         options.insert(options.end(),
@@ -66,17 +67,17 @@ protected:
     }
 
     bool LogIn() {
-        loggedIn = false;
+        record.loggedIn = false;
         prompts.passwords.push_back(kPassword);
-        return tesmar::LoginCheck(client, prompts, login);
+        return session.LogIn();
     }
     bool SwitchToSetupMode() {
-        tesmar::SetupModeSwitch modeSwitch(client, prompts, clock, login,
+        tesmar::SetupModeSwitch modeSwitch(session, clock,
                                            {.askConfirmation = false, .silent = false});
         return tesmar::testing::RunInRealTime(modeSwitch).Succeeded();
     }
     int ReadOperatingMode() {
-        tesmar::OperatingModeRead read(client, prompts, clock, address);
+        tesmar::OperatingModeRead read(session, clock);
         tesmar::testing::RunInRealTime(read);
         return read.Mode();
     }
@@ -105,10 +106,8 @@ protected:
     std::ostringstream trace;
     tesmar::ModbusClient client{clock, trace};
     tesmar::testing::ScriptedPrompts prompts;
-    std::int32_t address = kAddress;
-    bool loggedIn = false;
-    std::uint32_t password = 0;
-    tesmar::RecorderLoginState login{address, loggedIn, password};
+    tesmar::VerificationRecord record;
+    tesmar::RecorderSession session{client, prompts, record};
     std::unique_ptr<EmulatorProcess> emulator;
     int ok = 0;
 };
@@ -154,7 +153,7 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 
     // The wizard's login asks again after a refusal, and succeeds with the right digits.
     prompts.passwords = {(1111u << 16) | 2223u, kPassword};
-    EXPECT_TRUE(tesmar::LoginCheck(client, prompts, login));
+    EXPECT_TRUE(session.LogIn());
     EXPECT_THAT(prompts.Texts(), ElementsAre("Ошибка пароля"));
 }
 

@@ -43,7 +43,7 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
               prompts,
               profile,
               clock,
-              &server,
+              &recorder,
               ProtocolEnvironment{
                   kept ? kept->protocolBase : std::filesystem::path(folder.path().toStdString()),
                   clock, prompts, shell, ProtocolPdf}} {

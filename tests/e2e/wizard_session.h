@@ -131,6 +131,7 @@ public:
     // As in the program: the client talks on a worker thread, the window's thread waits in its
     // event loop.
     WorkerThreadServer server{client};
+    RecorderSession recorder{server, prompts, record};
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;

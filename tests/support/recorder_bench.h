@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tesmar/core/verification_record.h"
-#include "tesmar/recorder/login_check.h"
 #include "tesmar/recorder/recorder_registers.h"
+#include "tesmar/recorder/recorder_session.h"
 #include "tests/support/fake_seams.h"
 #include "tests/support/procedure_driver.h"
 #include "tests/support/recorder_model.h"
@@ -14,18 +14,19 @@
 namespace tesmar::testing {
 
 // What a recorder procedure runs against in a test: the in-memory recorder, the scripted
-// operator, the fake clock and its driver, and the record that holds the address and the login.
-// A fixture derives from it; a table case makes one of its own.
+// operator, the fake clock and its driver, the record that holds the address and the login, and
+// the session over them. A fixture derives from it; a table case makes one of its own.
 struct RecorderBench {
     RecorderModel recorder;
     ScriptedPrompts prompts;
     FakeClock clock;
     ProcedureDriver driver{clock};
     VerificationRecord record;
+    RecorderSession session{recorder, prompts, record};
 
     explicit RecorderBench(std::int32_t address = 5) { record.modbusAddress = address; }
 
-    RecorderLoginState Login() { return {record.modbusAddress, record.loggedIn, record.password}; }
+    RecorderSession& Session() { return session; }
     // As after an earlier login: the recorder's password is known and no dialog comes.
     void LogIn() {
         record.loggedIn = true;

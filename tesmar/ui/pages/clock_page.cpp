@@ -146,8 +146,7 @@ void CPage7::Refresh() {
     // Stopped while the recorder answers, so that a slow reply or a message box does not let
     // ticks pile up behind it.
     refresh_.stop();
-    const auto texts =
-        ReadClocks(*context_.server, context_.prompts, context_.clock, context_.record);
+    const auto texts = ReadClocks(*context_.recorder, context_.clock, context_.record);
     if (!texts) {
         refreshing_ = false;
         return;
@@ -180,10 +179,7 @@ void CPage7::Apply() {
         const QTime t = time_->time();
         manual = LocalTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
     }
-    auto& record = context_.record;
-    setting_ = std::make_unique<ClockSetting>(
-        *context_.server, context_.prompts, context_.clock,
-        RecorderLoginState{record.modbusAddress, record.loggedIn, record.password}, manual);
+    setting_ = std::make_unique<ClockSetting>(*context_.recorder, context_.clock, manual);
     // The refresh would read the clock between the mode steps, while the recorder answers busy.
     refresh_.stop();
     runner_->Run(*setting_);

@@ -104,8 +104,7 @@ NextVerdict CPage6::OnWizardNext() {
         CopyControls();
     }
     // The sheet opens only with a server, so the page always has one to connect through.
-    return ConnectRecorder(
-        settings_, {*context_.server, context_.prompts, context_.record, context_.signalStates});
+    return ConnectRecorder(settings_, {*context_.recorder, context_.record, context_.signalStates});
 }
 
 void CPage6::CopyControls() {

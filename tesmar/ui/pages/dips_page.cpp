@@ -91,11 +91,6 @@ void CPage10::OnSetActive() {
     list_->ShowStates(context_.signalStates, context_.record.serialNumber);
 }
 
-RecorderLoginState CPage10::Login() {
-    VerificationRecord& record = context_.record;
-    return {record.modbusAddress, record.loggedIn, record.password};
-}
-
 void CPage10::Run(Procedure& procedure, void (CPage10::*finished)(bool)) {
     finished_ = finished;
     runner_.Run(procedure);
@@ -111,10 +106,9 @@ void CPage10::StartRecording() {
         return;
     }
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, context_.clock, Login(),
+        *context_.recorder, context_.clock,
         SetupModeSwitch::Options{.askConfirmation = false, .silent = false});
-    recordingStart_ =
-        std::make_unique<RecordingStart>(*context_.server, context_.prompts, Login(), *setupMode_);
+    recordingStart_ = std::make_unique<RecordingStart>(*context_.recorder, *setupMode_);
     Run(*recordingStart_, &CPage10::StartFinished);
 }
 
@@ -131,7 +125,7 @@ void CPage10::StartFinished(bool succeeded) {
 void CPage10::ReturnToSetupMode() {
     // The recording is no use once the operator gave up waiting; the switch asks first.
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, context_.clock, Login(),
+        *context_.recorder, context_.clock,
         SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
     Run(*setupMode_, nullptr);
 }
@@ -147,11 +141,11 @@ void CPage10::ReadEvents() {
     }
     const int item = list_->currentRow();
     const int signal = list_->SignalOf(item);
-    logRead_ = std::make_unique<EventLogRead>(
-        *context_.server, context_.prompts, context_.clock, Login(), item,
-        EventAccumulators{context_.record.EventLevel(signal),
-                          context_.record.EventDuration(signal)},
-        blockNumber_);
+    logRead_ =
+        std::make_unique<EventLogRead>(*context_.recorder, context_.clock, item,
+                                       EventAccumulators{context_.record.EventLevel(signal),
+                                                         context_.record.EventDuration(signal)},
+                                       blockNumber_);
     Run(*logRead_, &CPage10::ReadFinished);
 }
 

@@ -50,7 +50,6 @@ private:
     // Opens the wait's progress dialog, or steps it up to the procedure's progress.
     void ShowWait(const char* text, int seconds, int waited);
     void CloseWait();
-    RecorderLoginState Login();
 
     WizardContext& context_;
     SignalList* list_;

@@ -48,7 +48,6 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
       list_(new SignalList(kind.scheme.page, this)),
       description_(new CHtmlCtrl(this)),
       start_(new QPushButton(QStringLiteral("Пуск"), this)),
-      setupRunner_(context.clock),
       runner_(context.clock) {
     auto* frame =
         new WizardPageFrame(QString::fromUtf8(kind.title), {QString::fromUtf8(kind.diagram)}, this);
@@ -68,7 +67,6 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     frame->SideArea()->addWidget(list_);
     (new QVBoxLayout(this))->addWidget(frame);
 
-    TrackExchanges(setupRunner_);
     TrackExchanges(runner_);
     context_.signalStates.SetShown(kind.scheme.page);
     description_->LoadDescription(list_->CurrentSignal());
@@ -76,16 +74,15 @@ MeasurementPage::MeasurementPage(WizardContext& context, const MeasurementPageKi
     connect(list_, &SignalList::testedSignalOpened, this, &MeasurementPage::ShowResults);
     connect(start_, &QPushButton::clicked, this, &MeasurementPage::Start);
     connect(&runner_, &ProcedureRunner::progressed, this, [this](int steps) {
+        // The operator's Cancel of the dialog ends the run, so no dialog means not yet opened.
+        if (!progress_ && run_->Measuring()) {
+            OpenProgress();
+        }
         while (progress_ && progress_->Position() < steps) {
             progress_->Step();
         }
     });
     connect(&runner_, &ProcedureRunner::finished, this, &MeasurementPage::Finished);
-    connect(&setupRunner_, &ProcedureRunner::finished, this, [this](bool succeeded) {
-        if (succeeded) {
-            StartRun();
-        }
-    });
 }
 
 MeasurementPage::~MeasurementPage() = default;
@@ -95,35 +92,33 @@ void MeasurementPage::OnSetActive() {
 }
 
 void MeasurementPage::Start() {
-    if (runner_.Running() || setupRunner_.Running() || !context_.server) {
+    if (runner_.Running() || !context_.recorder) {
         return;
     }
-    VerificationRecord& record = context_.record;
-    if (record.simulator) {
-        StartRun();
-        return;
-    }
+    runItem_ = list_->currentRow();
     setupMode_ = std::make_unique<SetupModeSwitch>(
-        *context_.server, context_.prompts, context_.clock,
-        RecorderLoginState{record.modbusAddress, record.loggedIn, record.password},
+        *context_.recorder, context_.clock,
         SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
-    setupRunner_.Run(*setupMode_);
+    run_ =
+        std::make_unique<MeasurementRun>(*context_.recorder, context_.clock, context_.record,
+                                         kind_.scheme, list_->SignalOf(runItem_), setupMode_.get());
+    runner_.Run(*run_);
 }
 
-void MeasurementPage::StartRun() {
-    VerificationRecord& record = context_.record;
-    runItem_ = list_->currentRow();
-    run_ = std::make_unique<MeasurementRun>(*context_.server, context_.prompts, context_.clock,
-                                            record, kind_.scheme, list_->SignalOf(runItem_));
+void MeasurementPage::OpenProgress() {
     progress_ =
         new CProcess(QString::fromUtf8(kTextReceivingData), MeasurementRun::kReadTicks, this);
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     connect(progress_, &QDialog::rejected, &runner_, &ProcedureRunner::Cancel);
     progress_->open();
-    runner_.Run(*run_);
 }
 
 void MeasurementPage::Finished(bool succeeded) {
+    // A run that never began measuring (the switch to setup mode failed or was stopped) has
+    // changed nothing of the signal.
+    if (!run_->Measuring()) {
+        return;
+    }
     context_.signalStates.SetState(list_->SignalOf(runItem_),
                                    succeeded ? run_->Outcome() : SignalState::NotTested);
     list_->ShowStates(context_.signalStates, context_.record.serialNumber);

@@ -50,15 +50,15 @@ public:
     SignalList* List() const { return list_; }
     CHtmlCtrl* Description() const { return description_; }
     QPushButton* StartButton() const { return start_; }
-    // The progress dialog of the run going on, or none.
+    // The progress dialog of the measuring part going on, or none (also while switching).
     CProcess* Progress() const { return progress_; }
 
-    // "Пуск": measures the selected signal.
+    // "Пуск": brings the recorder to setup mode, then measures the selected signal.
     void Start();
 
 private:
-    // Once the recorder is in setup mode (or the operator chose to leave it), the run begins.
-    void StartRun();
+    // The measuring part has begun: its progress dialog opens.
+    void OpenProgress();
     void Finished(bool succeeded);
     void ShowResults(int signal);
 
@@ -68,7 +68,6 @@ private:
     CHtmlCtrl* description_;
     QPushButton* start_;
     std::unique_ptr<SetupModeSwitch> setupMode_;
-    ProcedureRunner setupRunner_;
     std::unique_ptr<MeasurementRun> run_;
     ProcedureRunner runner_;
     QPointer<CProcess> progress_;

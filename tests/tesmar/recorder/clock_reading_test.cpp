@@ -13,7 +13,7 @@ using testing::RecorderModel;
 
 class ClockReadingTest : public ::testing::Test, public RecorderBench {
 protected:
-    std::optional<ClockTexts> Read() { return ReadClocks(recorder, prompts, clock, record); }
+    std::optional<ClockTexts> Read() { return ReadClocks(Session(), clock, record); }
 };
 
 TEST_F(ClockReadingTest, ShowsTheRecorderAndThePcSideBySide) {

@@ -17,7 +17,7 @@ using testing::WrongReply;
 class ClockSettingTest : public ::testing::Test, public RecorderBench {
 protected:
     bool Set(std::optional<LocalTime> manual) {
-        ClockSetting setting(recorder, prompts, clock, Login(), manual);
+        ClockSetting setting(Session(), clock, manual);
         return driver.Run(setting).Succeeded();
     }
     std::vector<std::int32_t> ClockWrite() const {
@@ -44,7 +44,7 @@ TEST_F(ClockSettingTest, WritesTheSecondsSince2000HighWordFirstAfterTheLogin) {
     for (const auto& c : cases) {
         RecorderBench b;
         b.prompts.passwords = {b.recorder.password};
-        ClockSetting setting(b.recorder, b.prompts, b.clock, b.Login(), c.manual);
+        ClockSetting setting(b.Session(), b.clock, c.manual);
         EXPECT_TRUE(b.driver.Run(setting).Succeeded()) << c.name;
         EXPECT_EQ(b.CallTrail(), (std::vector<std::string>{"read 518", "write 2", "write 690"}))
             << "already in setup mode: " << c.name;
@@ -69,8 +69,7 @@ TEST_F(ClockSettingTest, TheModeChangeComesFirstAndNoStillLogsInAndWrites) {
     RecorderBench stepped;
     stepped.LogIn();
     stepped.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
-    ClockSetting setting(stepped.recorder, stepped.prompts, stepped.clock, stepped.Login(),
-                         LocalTime{2000, 1, 1, 0, 0, 10});
+    ClockSetting setting(stepped.Session(), stepped.clock, LocalTime{2000, 1, 1, 0, 0, 10});
     EXPECT_TRUE(stepped.driver.Run(setting).Succeeded());
     EXPECT_EQ(stepped.recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2, 3, 0}));
     EXPECT_EQ(stepped.recorder.calls.back().reg, kRegClock);
@@ -106,8 +105,7 @@ TEST_F(ClockSettingTest, AFailureOnTheWayWritesNoClock) {
         b.recorder.failures[RecorderModel::kRead] = c.readFailures;
         b.recorder.failures[RecorderModel::kWrite] = c.writeFailures;
         b.prompts.passwords = c.passwords;
-        ClockSetting setting(b.recorder, b.prompts, b.clock, b.Login(),
-                             LocalTime{2000, 1, 1, 0, 0, 10});
+        ClockSetting setting(b.Session(), b.clock, LocalTime{2000, 1, 1, 0, 0, 10});
         EXPECT_FALSE(b.driver.Run(setting).Succeeded()) << c.name;
         EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
         for (const auto& shown : b.prompts.shown) {

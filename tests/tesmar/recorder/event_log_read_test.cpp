@@ -47,10 +47,8 @@ struct Bench : RecorderBench {
 
     int item;
     int blockNumber = 0;
-    EventLogRead read{recorder,
-                      prompts,
+    EventLogRead read{Session(),
                       clock,
-                      Login(),
                       item,
                       {record.EventLevel(kFirstEventSignal + item),
                        record.EventDuration(kFirstEventSignal + item)},

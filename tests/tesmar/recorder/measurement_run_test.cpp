@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/recorder/setup_mode_switch.h"
 #include "tests/support/measured_readings.h"
 #include "tests/support/recorder_bench.h"
 
@@ -47,7 +48,7 @@ protected:
 
     MeasurementRun NewRun(int s) {
         const MeasurementScheme& scheme = s < 6 ? kTriangleMeasurement : kStarMeasurement;
-        return MeasurementRun(recorder, prompts, clock, record, scheme, s);
+        return MeasurementRun(Session(), clock, record, scheme, s);
     }
 
     // Runs a signal against nominal readings; `tamper` changes the readings first.
@@ -293,6 +294,128 @@ TEST_F(MeasurementRunTest, TheSimulatorFinishesAtTheFirstTickWithZeroSamples) {
     EXPECT_EQ(record.frequency[4].extreme, 0.0);
     EXPECT_EQ(record.deviation[0][4].extreme, 0.0);
     EXPECT_EQ(run->Outcome(), SignalState::Failed);
+}
+
+// "Switch to setup mode, then measure" as one procedure: the switch asks first and the
+// measuring part, with its reset of the signal, begins only once the switch has succeeded.
+class MeasurementAfterSetupModeTest : public MeasurementRunTest {
+protected:
+    MeasurementAfterSetupModeTest() {
+        recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+        ServeNominal(kSignal);
+    }
+
+    MeasurementRun NewComposedRun() {
+        return MeasurementRun(Session(), clock, record, kTriangleMeasurement, kSignal,
+                              &toSetupMode);
+    }
+
+    // The trail without the password writes, each measurement read as "measure".
+    std::vector<std::string> TrailBeforeReads() const {
+        std::vector<std::string> trail = CallTrail(false);
+        trail.erase(std::remove_if(trail.begin(), trail.end(),
+                                   [](const std::string& call) {
+                                       return call.starts_with(RecorderModel::kMeasure);
+                                   }),
+                    trail.end());
+        return trail;
+    }
+
+    static constexpr int kSignal = 1;
+    SetupModeSwitch toSetupMode{Session(), clock, {.askConfirmation = true, .silent = false}};
+};
+
+TEST_F(MeasurementAfterSetupModeTest, TheSwitchRunsFirstAndTheMeasurementBeginsOnlyAfterIt) {
+    record.frequency[kSignal].AddSample(49.0);
+    run.emplace(NewComposedRun());
+    Step step = run->Start();
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{kTextSetupModeWarning}))
+        << "the warning comes at once";
+    EXPECT_FALSE(run->Measuring());
+    EXPECT_EQ(record.frequency[kSignal].count, 1) << "not reset while switching";
+    while (!run->Measuring()) {
+        ASSERT_FALSE(step.Finished());
+        EXPECT_EQ(run->Progress(), 0);
+        step = driver.TickAfter(*run, step);
+    }
+    EXPECT_EQ(record.frequency[kSignal].count, 0) << "reset as the measuring part begins";
+    EXPECT_EQ(run->Progress(), 0);
+    while (!step.Finished()) {
+        step = driver.TickAfter(*run, step);
+    }
+    ASSERT_TRUE(step.Succeeded());
+    EXPECT_EQ(run->Progress(), MeasurementRun::kReadTicks);
+    EXPECT_EQ(run->Outcome(), SignalState::Passed);
+    EXPECT_EQ(MeasuredRegisters().size(), 60u);
+    const std::string scheme = "write " + std::to_string(kRegConnectionScheme);
+    const std::string voltage = "write " + std::to_string(kRegNominalVoltage);
+    EXPECT_EQ(TrailBeforeReads(),
+              (std::vector<std::string>{"read 518", "write 518", "read 518", "write 518",
+                                        "read 518", "write 518", "read 518", scheme, voltage}));
+}
+
+TEST_F(MeasurementAfterSetupModeTest, DecliningTheWarningStillMeasuresWithoutTheSwitch) {
+    prompts.answers = {Answer::No};
+    run.emplace(NewComposedRun());
+    ASSERT_TRUE(driver.Run(*run).Succeeded());
+    EXPECT_TRUE(run->Measuring());
+    EXPECT_EQ(run->Outcome(), SignalState::Passed);
+    EXPECT_EQ(recorder.registers[kRegOperatingMode], kOperatingModeWork);
+    EXPECT_EQ(TrailBeforeReads(),
+              (std::vector<std::string>{"read 518", "write " + std::to_string(kRegConnectionScheme),
+                                        "write " + std::to_string(kRegNominalVoltage)}));
+}
+
+TEST_F(MeasurementAfterSetupModeTest, AFailedSwitchLeavesTheSignalAsItWas) {
+    const struct Case {
+        const char* name;
+        std::deque<LinkError> readFailures;
+        std::deque<std::optional<std::uint32_t>> passwords;
+    } cases[] = {
+        {"mode read", {Timeout()}, {}},
+        {"read-back", {Through(), WrongReply()}, {}},
+        {"login cancelled", {}, {std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.loggedIn = c.passwords.empty();
+        recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+        recorder.calls.clear();
+        record.frequency[kSignal].Reset();
+        record.frequency[kSignal].AddSample(49.0);
+        recorder.failures[RecorderModel::kRead] = c.readFailures;
+        prompts.passwords = c.passwords;
+        run.emplace(NewComposedRun());
+        EXPECT_EQ(driver.Run(*run).kind, Step::Kind::Failed);
+        EXPECT_FALSE(run->Measuring());
+        EXPECT_EQ(run->Progress(), 0);
+        EXPECT_EQ(record.frequency[kSignal].count, 1);
+        EXPECT_EQ(record.frequency[kSignal].extreme, 49.0);
+        EXPECT_TRUE(MeasuredRegisters().empty());
+        EXPECT_TRUE(recorder.WritesTo(kRegConnectionScheme).empty());
+        EXPECT_FALSE(prompts.waitCursor);
+    }
+}
+
+TEST_F(MeasurementAfterSetupModeTest, CancelDuringTheSwitchEndsItAndTouchesNothing) {
+    record.frequency[kSignal].AddSample(49.0);
+    run.emplace(NewComposedRun());
+    const Step step = run->Start();
+    ASSERT_FALSE(step.Finished());
+    EXPECT_TRUE(prompts.waitCursor);
+    run->Cancel();
+    EXPECT_FALSE(prompts.waitCursor) << "the switch was told";
+    EXPECT_FALSE(run->Measuring());
+    EXPECT_EQ(record.frequency[kSignal].count, 1);
+}
+
+TEST_F(MeasurementAfterSetupModeTest, TheSimulatorMeasuresWithoutAnySwitch) {
+    record.simulator = true;
+    run.emplace(NewComposedRun());
+    EXPECT_TRUE(driver.Run(*run).Succeeded());
+    EXPECT_EQ(driver.ticks, 1);
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST(ItemAfterRunTest, MovesOnExceptFromThePagesLastItem) {

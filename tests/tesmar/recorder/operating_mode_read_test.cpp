@@ -33,7 +33,7 @@ TEST(OperatingModeReadTest, RetriesWhileBusyAndReportsOtherFailures) {
         RecorderBench b;
         b.recorder.registers[kRegOperatingMode] = 1;
         b.recorder.failures[RecorderModel::kRead] = c.failures;
-        OperatingModeRead read(b.recorder, b.prompts, b.clock, b.record.modbusAddress);
+        OperatingModeRead read(b.Session(), b.clock);
         EXPECT_EQ(b.driver.Run(read).Succeeded(), c.mode >= 0) << c.name;
         EXPECT_EQ(read.Mode(), c.mode) << c.name;
         EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
@@ -60,7 +60,7 @@ TEST(OperatingModeReadTest, EndsAtItsTimeLimitHoweverLongEachBusyAnswerTakes) {
     for (const auto& c : cases) {
         RecorderBench b;
         b.recorder.failEvery[RecorderModel::kRead] = Busy();
-        OperatingModeRead read(b.recorder, b.prompts, b.clock, b.record.modbusAddress);
+        OperatingModeRead read(b.Session(), b.clock);
         b.driver.replyTime = c.replyTime;
         EXPECT_FALSE(b.driver.Run(read).Succeeded()) << c.name;
         EXPECT_EQ(read.Mode(), -1) << c.name;

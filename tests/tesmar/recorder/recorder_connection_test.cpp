@@ -20,7 +20,7 @@ protected:
     }
 
     NextVerdict Connect(const ConnectionSettings& settings = {"115200", "COM1", "17"}) {
-        return ConnectRecorder(settings, {recorder, prompts, record, states});
+        return ConnectRecorder(settings, {Session(), record, states});
     }
 
     // A record holding results of the recorder connected before.
@@ -120,7 +120,8 @@ TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRe
         kept.loggedIn = true;
         SignalStateTable keptStates;
         keptStates.SetState(0, SignalState::Failed);
-        EXPECT_EQ(ConnectRecorder({}, {other, shown, kept, keptStates}), NextVerdict::Stay);
+        RecorderSession session(other, shown, kept);
+        EXPECT_EQ(ConnectRecorder({}, {session, kept, keptStates}), NextVerdict::Stay);
         EXPECT_EQ(keptStates.ItemState(SignalPage::Triangle, 0), SignalState::Failed);
         ASSERT_THAT(shown.Texts(), ElementsAre(c.text));
         EXPECT_EQ(shown.shown[0].icon, MessageIcon::Warning);

@@ -47,7 +47,7 @@ struct Bench : RecorderBench {
     }
 
     SetupModeStandIn toSetupMode;
-    RecordingStart start{recorder, prompts, Login(), toSetupMode};
+    RecordingStart start{Session(), toSetupMode};
 };
 
 // Each exchange with the recorder is a step of its own.

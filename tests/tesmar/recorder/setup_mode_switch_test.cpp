@@ -22,7 +22,7 @@ class SetupModeSwitchTest : public ::testing::Test, public RecorderBench {
 protected:
     // Runs a switch to its end with the fake clock; true when it succeeded.
     bool Switch(SetupModeSwitch::Options options) {
-        SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), options);
+        SetupModeSwitch modeSwitch(Session(), clock, options);
         return driver.Run(modeSwitch).Succeeded();
     }
     std::chrono::steady_clock::duration Elapsed() const { return clock.monotonic - start; }
@@ -59,7 +59,7 @@ TEST_F(SetupModeSwitchTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsReadB
 TEST_F(SetupModeSwitchTest, NothingWaitsInsideAStepAndTheWaitCursorStaysBetweenSteps) {
     recorder.registers[kRegOperatingMode] = 3;
     LogIn();
-    SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), kAtOnce);
+    SetupModeSwitch modeSwitch(Session(), clock, kAtOnce);
     const Step first = modeSwitch.Start();
     EXPECT_FALSE(first.Finished());
     EXPECT_EQ(first.delay, kPollPause);
@@ -125,7 +125,7 @@ TEST_F(SetupModeSwitchTest, AnyOtherFailureEndsTheSwitchWithItsText) {
         b.recorder.registers[kRegOperatingMode] = 1;
         b.recorder.failures[RecorderModel::kRead] = c.readFailures;
         b.recorder.failures[RecorderModel::kWrite] = c.writeFailures;
-        SetupModeSwitch modeSwitch(b.recorder, b.prompts, b.clock, b.Login(),
+        SetupModeSwitch modeSwitch(b.Session(), b.clock,
                                    {.askConfirmation = false, .silent = c.silent});
         EXPECT_FALSE(b.driver.Run(modeSwitch).Succeeded()) << c.name;
         EXPECT_EQ(b.prompts.Texts(), c.shown) << c.name;
@@ -168,7 +168,7 @@ TEST_F(SetupModeSwitchTest, PollingEndsAtItsTimeLimitWithAMessageUnlessSilent) {
         auto& reads = b.recorder.failures[RecorderModel::kRead];
         reads = {Through()};
         reads.insert(reads.end(), 10'000, Busy());
-        SetupModeSwitch modeSwitch(b.recorder, b.prompts, b.clock, b.Login(),
+        SetupModeSwitch modeSwitch(b.Session(), b.clock,
                                    {.askConfirmation = false, .silent = c.silent});
         b.driver.replyTime = c.replyTime;
         EXPECT_FALSE(b.driver.Run(modeSwitch).Succeeded()) << c.name;
@@ -212,7 +212,7 @@ TEST_F(SetupModeSwitchTest, CancelBetweenStepsLeavesTheRecorderAndTheCursorAlone
     recorder.registers[kRegOperatingMode] = 1;
     LogIn();
     recorder.failures[RecorderModel::kRead] = {Through(), Busy()};
-    SetupModeSwitch modeSwitch(recorder, prompts, clock, Login(), kAtOnce);
+    SetupModeSwitch modeSwitch(Session(), clock, kAtOnce);
     ASSERT_FALSE(modeSwitch.Start().Finished());
     ASSERT_FALSE(modeSwitch.Tick().Finished());
     const auto callsBefore = recorder.calls.size();

@@ -29,6 +29,7 @@ using testing::RecorderModel;
 using testing::ServeNominalReadings;
 using testing::Through;
 using testing::Timeout;
+using testing::WrongReply;
 
 constexpr const char* kLine = "/tmp/recorder-line-of-the-measurement-test";
 constexpr std::uint32_t kPassword = 0x04D2162E;
@@ -177,6 +178,55 @@ TEST_F(MeasurementPageTest, ARecorderThatCannotReachSetupModeStartsNoRun) {
     EXPECT_EQ(page->Progress(), nullptr);
     EXPECT_TRUE(h.recorder.WritesTo(kRegConnectionScheme).empty());
     EXPECT_FALSE(h.prompts.shown.empty());
+}
+
+TEST_F(MeasurementPageTest, TheSetupModeWarningComesBeforeTheProgressAndNoStillMeasures) {
+    MeasurementPage* page = Reach(kTrianglePage);
+    ServeNominalReadings(h.recorder, 0);
+    h.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+    std::optional<bool> progressAtWarning;
+    h.prompts.onMessage = [&](const std::string& text) {
+        if (text == kTextSetupModeWarning) {
+            progressAtWarning = page->Progress() != nullptr;
+        }
+    };
+    h.prompts.answers = {Answer::No};
+    page->List()->setCurrentRow(0);
+    page->StartButton()->click();
+    EXPECT_EQ(progressAtWarning, std::optional(false));
+    ASSERT_NE(page->Progress(), nullptr) << "declined: the run measures at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Progress() == nullptr; }, 5000));
+    EXPECT_EQ(page->List()->State(0), SignalState::Passed);
+    EXPECT_EQ(h.recorder.registers[kRegOperatingMode], kOperatingModeWork);
+}
+
+TEST_F(MeasurementPageTest, AFailedSwitchToSetupModeLeavesTheTestedItemAsItWas) {
+    MeasurementPage* page = Reach(kTrianglePage);
+    ServeNominalReadings(h.recorder, 0);
+    ASSERT_TRUE(Measure(*page, 0));
+    ASSERT_EQ(page->List()->State(0), SignalState::Passed);
+    const QString protocol = InterimProtocol();
+
+    // The warning is answered Yes; the read-back of the first mode step fails.
+    h.recorder.registers[kRegOperatingMode] = kOperatingModeWork;
+    h.recorder.failures[RecorderModel::kRead] = {Through(), WrongReply()};
+    page->List()->setCurrentRow(0);
+    page->StartButton()->click();
+    bool progressSeen = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            progressSeen = progressSeen || page->Progress() != nullptr;
+            return !page->ExchangeRunning();
+        },
+        5000));
+    EXPECT_FALSE(progressSeen);
+    EXPECT_EQ(h.prompts.Texts(),
+              (std::vector<std::string>{kTextSetupModeWarning, "Неверный ответ устройства"}));
+    EXPECT_EQ(page->List()->State(0), SignalState::Passed);
+    EXPECT_EQ(h.signalStates.ItemState(SignalPage::Triangle, 0), SignalState::Passed);
+    EXPECT_EQ(h.record.deviation[0][0].count, 1) << "the earlier results stay";
+    EXPECT_EQ(page->List()->currentRow(), 0);
+    EXPECT_EQ(InterimProtocol(), protocol);
 }
 
 TEST_F(MeasurementPageTest, AnotherRecorderSetsEveryItemBackToUntested) {

@@ -26,13 +26,14 @@ namespace tesmar::testing {
 struct SheetHarness {
     // Prompts and profile other than the harness's own, where a test needs real ones.
     explicit SheetHarness(Profile* useProfile = nullptr, OperatorPrompts* usePrompts = nullptr)
-        : context{record,
+        : session(recorder, usePrompts ? *usePrompts : prompts, record),
+          context{record,
                   signalStates,
                   results,
                   usePrompts ? *usePrompts : prompts,
                   useProfile ? *useProfile : profile,
                   clock,
-                  &recorder,
+                  &session,
                   ProtocolEnvironment{folder.path().toStdString(), clock,
                                       usePrompts ? *usePrompts : prompts, shell}},
           sheet(std::make_unique<CTesmarSheet>(context)) {}
@@ -97,6 +98,7 @@ struct SheetHarness {
     FakeClock clock;
     RecordingShell shell;
     RecorderModel recorder;
+    RecorderSession session;
     WizardContext context;
     std::unique_ptr<CTesmarSheet> sheet;
 };

@@ -249,7 +249,7 @@ TEST(WizardSheetOpening, AttachesTheServerTracingFramesWithTheDebugFlag) {
 
 TEST(WizardSheetOpening, MissingServerEndsTheProgramWithItsText) {
     testing::SheetHarness h;
-    h.context.server = nullptr;
+    h.context.recorder = nullptr;
     EXPECT_EQ(h.sheet->Run(), CTesmarSheet::kServerMissing);
     EXPECT_THAT(h.prompts.Texts(), ElementsAre("Модуль протокола Modbus не установлен"));
     EXPECT_EQ(h.prompts.shown[0].caption, "Поверка");

@@ -1,4 +1,4 @@
-#include "tesmar/recorder/login_check.h"
+#include "tesmar/recorder/recorder_session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ using testing::Timeout;
 constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
 constexpr std::uint32_t kWrongPassword = 0x00010002;  // 0001 0002
 
-class LoginCheckTest : public ::testing::Test, public RecorderBench {
+class RecorderSessionTest : public ::testing::Test, public RecorderBench {
 protected:
-    bool Check() { return LoginCheck(recorder, prompts, Login()); }
+    bool Check() { return Session().LogIn(); }
 };
 
-TEST_F(LoginCheckTest, AsksOnceThenWritesThePasswordHalvesOnEveryCall) {
+TEST_F(RecorderSessionTest, AsksOnceThenWritesThePasswordHalvesOnEveryCall) {
     prompts.passwords = {kRightPassword};
     EXPECT_TRUE(Check());
     EXPECT_TRUE(record.loggedIn);
@@ -37,23 +37,24 @@ TEST_F(LoginCheckTest, AsksOnceThenWritesThePasswordHalvesOnEveryCall) {
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST(RecorderLoginState, BindsToTheVerificationRecord) {
+TEST(RecorderSession, KeepsAddressAndLoginInTheVerificationRecord) {
     RecorderModel recorder;
     ScriptedPrompts prompts;
     VerificationRecord record;
+    RecorderSession session(recorder, prompts, record);
     record.modbusAddress = 5;
-    const RecorderLoginState login{record.modbusAddress, record.loggedIn, record.password};
+    EXPECT_EQ(session.Address(), 5);
     prompts.passwords = {kRightPassword};
-    EXPECT_TRUE(LoginCheck(recorder, prompts, login));
+    EXPECT_TRUE(session.LogIn());
     EXPECT_TRUE(record.loggedIn);
     EXPECT_EQ(record.password, kRightPassword);
     record.Reset();  // another recorder: the login is asked for again
     prompts.passwords = {kRightPassword};
-    EXPECT_TRUE(LoginCheck(recorder, prompts, login));
+    EXPECT_TRUE(session.LogIn());
     EXPECT_EQ(prompts.passwordPrompts, 2);
 }
 
-TEST_F(LoginCheckTest, RejectedPasswordIsAskedAgainUntilCancelled) {
+TEST_F(RecorderSessionTest, RejectedPasswordIsAskedAgainUntilCancelled) {
     prompts.passwords = {kWrongPassword};  // then the queue is empty: Cancel
     EXPECT_FALSE(Check());
     EXPECT_EQ(prompts.passwordPrompts, 2);
@@ -63,7 +64,7 @@ TEST_F(LoginCheckTest, RejectedPasswordIsAskedAgainUntilCancelled) {
     EXPECT_FALSE(record.loggedIn);
 }
 
-TEST_F(LoginCheckTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) {
+TEST_F(RecorderSessionTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) {
     record.loggedIn = true;
     record.password = kWrongPassword;
     prompts.passwords = {kRightPassword};
@@ -73,7 +74,7 @@ TEST_F(LoginCheckTest, RejectionWhileLoggedInClearsTheFlagAndAsksAgain) {
     EXPECT_TRUE(record.loggedIn);
 }
 
-TEST_F(LoginCheckTest, FailedPasswordWriteShowsTheServersTextAndKeepsTheFlag) {
+TEST_F(RecorderSessionTest, FailedPasswordWriteShowsTheServersTextAndKeepsTheFlag) {
     record.loggedIn = true;
     record.password = kRightPassword;
     recorder.failures[RecorderModel::kWrite] = {Timeout()};
