@@ -49,7 +49,6 @@ public:
     }
 
 private:
-
     const testing::WizardSession& session_;
     QTimer timer_;
     Steady::time_point last_;
@@ -70,9 +69,7 @@ int main(int argc, char** argv) {
     // middle of the fifth signal's readings (each request then waits for its full timeout).
     const testing::WholeVerification plan{
         .kind = VerificationKind::Primary,
-        .midRun = {{0, {"latency 150"}},
-                   {3, {"latency 0"}},
-                   {4, {"fault silence 3s"}}},
+        .midRun = {{0, {"latency 150"}}, {3, {"latency 0"}}, {4, {"fault silence 3s"}}},
     };
     const auto start = Steady::now();
     std::string outcome;
