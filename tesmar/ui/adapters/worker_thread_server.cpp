@@ -100,6 +100,8 @@ int WorkerThreadServer::Call(const Exchange& exchange) {
         jobs_.emplace_back([this, &exchange, completion, dispatcher] {
             const int answer = exchange(client_);
             completion->Complete(answer, client_.LastError());
+            // Only now: woken before the answer is in, the loop could go back to waiting for
+            // nothing. The dispatcher outlives this, since the destructor joins the worker.
             if (dispatcher) {
                 dispatcher->wakeUp();
             }
