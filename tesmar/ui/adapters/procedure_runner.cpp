@@ -49,13 +49,15 @@ void ProcedureRunner::RunStep(Step (Procedure::*step)()) {
     inStep_ = true;
     const Step next = (procedure_->*step)();
     inStep_ = false;
+    const bool cancelled = std::exchange(cancelAfterStep_, false);
+    if (cancelled && !next.Finished()) {
+        Stop();
+        return;
+    }
     emit progressed(procedure_->Progress());
     if (next.Finished()) {
-        cancelAfterStep_ = false;
         procedure_ = nullptr;
         emit finished(next.Succeeded());
-    } else if (std::exchange(cancelAfterStep_, false)) {
-        Stop();
     } else {
         timer_.start(clock_.TimerInterval(next.delay));
     }

@@ -106,6 +106,7 @@ TEST(ProcedureRunnerTest, ACancelDuringAStepWaitsForTheStepToEnd) {
         procedure.steps = c.steps;
         ProcedureRunner runner(clock);
         QSignalSpy finished(&runner, &ProcedureRunner::finished);
+        QSignalSpy progressed(&runner, &ProcedureRunner::progressed);
         bool toldInStep = true;
         bool runningInStep = false;
         procedure.duringTick = [&] {
@@ -119,6 +120,8 @@ TEST(ProcedureRunnerTest, ACancelDuringAStepWaitsForTheStepToEnd) {
         EXPECT_TRUE(runningInStep) << "nothing else may start while the step ends";
         EXPECT_EQ(procedure.ticks, 1);
         EXPECT_EQ(procedure.cancelled, c.expectCancelled);
+        EXPECT_EQ(progressed.size(), c.expectCancelled ? 1 : 2)
+            << "a cancelled run reports no progress after its start";
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished.takeFirst().at(0).toBool(), !c.expectCancelled)
             << "a step that ended the run keeps its outcome";
