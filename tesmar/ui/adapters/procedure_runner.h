@@ -31,7 +31,7 @@ public:
 signals:
     // A run began; finished() ends it.
     void started();
-    // After every step, with the procedure's progress.
+    // After every step, with the procedure's progress; none after a step ended by a Cancel.
     void progressed(int steps);
     void finished(bool succeeded);
 
