@@ -5,6 +5,7 @@
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
@@ -16,9 +17,22 @@ struct ClockTexts {
 };
 
 // One refresh of the clock page: the recorder's clock from registers 690-691 (not read in
-// simulator mode) and the PC's local time. Nothing when the read failed: the operator has been
+// simulator mode) and the PC's local time. Fails when the read failed: the operator has been
 // shown the server's text, and the page stops refreshing.
-std::optional<ClockTexts> ReadClocks(RecorderSession& recorder, const Clock& clock,
-                                     const VerificationRecord& record);
+class ClockReading final : public Procedure {
+public:
+    ClockReading(RecorderSession& recorder, const Clock& clock, const VerificationRecord& record);
+
+    // Both times once the reading has succeeded; nothing before, and after a failure.
+    const std::optional<ClockTexts>& Texts() const { return texts_; }
+
+private:
+    Body Run() override;
+
+    RecorderSession& recorder_;
+    const Clock& clock_;
+    const VerificationRecord& record_;
+    std::optional<ClockTexts> texts_;
+};
 
 }  // namespace tesmar

@@ -13,37 +13,28 @@ ClockSetting::ClockSetting(RecorderSession& recorder, const Clock& clock,
       manual_(manual),
       modeSwitch_(recorder, clock, {.askConfirmation = true, .silent = false}) {}
 
-Step ClockSetting::Start() {
-    return AfterSwitch(modeSwitch_.Start());
-}
-
-Step ClockSetting::Tick() {
-    return AfterSwitch(modeSwitch_.Tick());
-}
-
-void ClockSetting::Cancel() {
-    modeSwitch_.Cancel();
-}
-
-Step ClockSetting::AfterSwitch(Step step) {
-    if (!step.Finished() || !step.Succeeded()) {
-        return step;
+Procedure::Body ClockSetting::Run() {
+    if (!(co_await Inner(modeSwitch_)).Succeeded()) {
+        co_return Step::Failure();
     }
-    if (!recorder_.LogIn()) {
-        return Step::Failure();
+    LogIn login(recorder_);
+    if (!(co_await Inner(login)).Succeeded()) {
+        co_return Step::Failure();
     }
     const auto seconds =
         static_cast<std::uint32_t>(SecondsSince2000(manual_.value_or(clock_.Now())));
     RegisterArray words(2);
     words.Set(0, static_cast<std::int32_t>(seconds >> 16));
     words.Set(1, static_cast<std::int32_t>(seconds & 0xFFFF));
-    ModbusServer& server = recorder_.Server();
-    if (!server.RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, kRegClock, 2,
-                                words)) {
-        recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::None);
-        return Step::Failure();
+    const Request write =
+        Request::Registers(recorder_.Address(), kCodeWriteReadRegisters, kRegClock, words);
+    const Reply reply = co_await Send(recorder_, write);
+    if (!reply.Ok()) {
+        const MessagePrompt failed{reply.ErrorText(), MessageIcon::None};
+        co_await Tell(recorder_, failed);
+        co_return Step::Failure();
     }
-    return Step::Success();
+    co_return Step::Success();
 }
 
 }  // namespace tesmar

@@ -17,13 +17,8 @@ public:
     // `manual`: the moment the operator typed in; none: the PC's time when the write is made.
     ClockSetting(RecorderSession& recorder, const Clock& clock, std::optional<LocalTime> manual);
 
-    Step Start() override;
-    Step Tick() override;
-    void Cancel() override;
-
 private:
-    // Once the mode switch has ended: the write follows only its success.
-    Step AfterSwitch(Step step);
+    Body Run() override;
 
     RecorderSession& recorder_;
     const Clock& clock_;

@@ -23,52 +23,52 @@ EventLogRead::EventLogRead(RecorderSession& recorder, const Clock& clock, int it
       accumulators_(accumulators),
       blockNumber_(blockNumber) {}
 
-Step EventLogRead::Start() {
-    phase_ = Phase::Done;
+Procedure::Body EventLogRead::Run() {
     itemState_.reset();
     phase_ = Phase::CheckingMode;
-    return AfterModeRead(modeRead_.Start());
-}
-
-Step EventLogRead::AfterModeRead(Step step) {
-    if (!step.Finished()) {
-        return step;
-    }
+    const bool modeRead = (co_await Inner(modeRead_)).Succeeded();
     phase_ = Phase::Done;
-    if (!step.Succeeded()) {
-        return Step::Failure();
+    if (!modeRead) {
+        co_return Step::Failure();
     }
+    // The minute begins only while the recorder records.
     if (modeRead_.Mode() != kOperatingModeWork) {
-        recorder_.Prompts().Message(kTextNotRecording, MessageIcon::Warning);
-        return Step::Failure();
+        const MessagePrompt notRecording{kTextNotRecording, MessageIcon::Warning};
+        co_await Tell(recorder_, notRecording);
+        co_return Step::Failure();
     }
     accumulators_.level.Reset();
     accumulators_.duration.Reset();
     phase_ = Phase::Waiting;
     blocksRead_ = 0;
     wait_.Begin(kWaitSeconds);
-    return Step::After(SecondsWait::kTick);
-}
-
-Step EventLogRead::Tick() {
-    switch (phase_) {
-        case Phase::CheckingMode:
-            return AfterModeRead(modeRead_.Tick());
-        case Phase::Waiting:
-            if (!wait_.Tick()) {
-                return Step::After(SecondsWait::kTick);
+    do {
+        co_await Pause(SecondsWait::kTick);
+    } while (!wait_.Tick());
+    phase_ = Phase::Reading;
+    for (;;) {
+        co_await Pause(kNextBlock);
+        RegisterArray words(kEventLogBlockWords);
+        const Request read =
+            Request::Block(recorder_.Address(), kCodeReadBlock, kBlockEventLogFirst + blockNumber_,
+                           kEventLogOffset, words);
+        const Reply reply = co_await Send(recorder_, read);
+        if (!reply.Ok()) {
+            if (!IsPastLogEnd(reply.error)) {
+                const MessagePrompt failed{reply.ErrorText(), MessageIcon::Warning};
+                co_await Tell(recorder_, failed);
             }
-            phase_ = Phase::Reading;
-            return Step::After(kNextBlock);
-        case Phase::Reading:
-            return ReadBlock();
-        case Phase::Done:
-            break;
+            co_return Judge();
+        }
+        ++blockNumber_;
+        AddBlockEvents(reply.values.Values(), item_, accumulators_);
+        if (++blocksRead_ == kMaxBlocks) {
+            co_return Judge();
+        }
     }
-    return Step::Failure();
 }
 
-void EventLogRead::Cancel() {
+void EventLogRead::Cancelled() {
     // Before the minute began nothing of the item was touched.
     if (phase_ == Phase::Done || phase_ == Phase::CheckingMode) {
         return;
@@ -78,25 +78,6 @@ void EventLogRead::Cancel() {
     accumulators_.duration.Reset();
     phase_ = Phase::Done;
     itemState_ = SignalState::NotTested;
-}
-
-Step EventLogRead::ReadBlock() {
-    ModbusServer& server = recorder_.Server();
-    RegisterArray block(kEventLogBlockWords);
-    if (!server.BlockRequest(recorder_.Address(), kCodeReadBlock,
-                             kBlockEventLogFirst + blockNumber_, kEventLogOffset,
-                             kEventLogBlockWords, block)) {
-        if (!IsPastLogEnd(server.LastError())) {
-            recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::Warning);
-        }
-        return Judge();
-    }
-    ++blockNumber_;
-    AddBlockEvents(block.Values(), item_, accumulators_);
-    if (++blocksRead_ == kMaxBlocks) {
-        return Judge();
-    }
-    return Step::After(kNextBlock);
 }
 
 Step EventLogRead::Judge() {

@@ -29,9 +29,6 @@ public:
     EventLogRead(RecorderSession& recorder, const Clock& clock, int item,
                  EventAccumulators accumulators, int& blockNumber);
 
-    Step Start() override;
-    Step Tick() override;
-    void Cancel() override;
     // Seconds waited.
     int Progress() const override { return wait_.Elapsed(); }
 
@@ -45,9 +42,8 @@ public:
 private:
     enum class Phase { CheckingMode, Waiting, Reading, Done };
 
-    // Goes on from the mode read: the minute begins only while the recorder records.
-    Step AfterModeRead(Step step);
-    Step ReadBlock();
+    Body Run() override;
+    void Cancelled() override;
     Step Judge();
 
     RecorderSession& recorder_;

@@ -36,89 +36,92 @@ MeasurementRun::MeasurementRun(RecorderSession& recorder, Clock& clock, Verifica
       signal_(signal),
       toSetupMode_(toSetupMode) {}
 
-Step MeasurementRun::Start() {
+Procedure::Body MeasurementRun::Run() {
     measuring_ = false;
     tick_ = 0;
     outcome_ = SignalState::NotTested;
     if (toSetupMode_ && !record_.simulator) {
-        return AfterSetupMode(toSetupMode_->Start());
+        if (!(co_await Inner(*toSetupMode_)).Succeeded()) {
+            co_return Step::Failure();
+        }
     }
-    return BeginMeasuring();
-}
-
-Step MeasurementRun::Tick() {
-    if (!measuring_) {
-        return AfterSetupMode(toSetupMode_->Tick());
-    }
-    if (record_.simulator) {
-        tick_ = kReadTicks;
-        return Finish();
-    }
-    if (tick_ == 0) {
-        return Prepare();
-    }
-    if (!ReadBlock()) {
-        return AfterFailure();
-    }
-    if (tick_ == kReadTicks) {
-        return Finish();
-    }
-    ++tick_;
-    return Step::After(kTickInterval);
-}
-
-void MeasurementRun::Cancel() {
-    if (!measuring_ && toSetupMode_) {
-        toSetupMode_->Cancel();
-    }
-}
-
-Step MeasurementRun::AfterSetupMode(Step step) {
-    return step.Succeeded() ? BeginMeasuring() : step;
-}
-
-Step MeasurementRun::BeginMeasuring() {
     measuring_ = true;
     ForEachAccumulator(record_, signal_, [](ValueBase& value) { value.Reset(); });
     sums_ = {};
-    return Step::After(kTickInterval);
+    co_await Pause(kTickInterval);
+    if (record_.simulator) {
+        tick_ = kReadTicks;
+        co_return Finish();
+    }
+    // Tick 0 prepares the recorder, ticks 1..60 read; a failed tick is done again.
+    for (;;) {
+        Reply reply;
+        if (tick_ == 0) {
+            LogIn login(recorder_);
+            if (!(co_await Inner(login)).Succeeded()) {
+                co_return Step::Failure();
+            }
+            const Request scheme = Write(kRegConnectionScheme, scheme_.connectionScheme);
+            reply = co_await Send(recorder_, scheme);
+            if (reply.Ok()) {
+                LogIn again(recorder_);
+                if (!(co_await Inner(again)).Succeeded()) {
+                    co_return Step::Failure();
+                }
+                const Request voltage =
+                    Write(kRegNominalVoltage, kVoltageSignals[signal_].nominalVoltageCode);
+                reply = co_await Send(recorder_, voltage);
+            }
+            if (reply.Ok()) {
+                ++tick_;
+                // The recorder settles on the new scheme and voltage, then the usual interval.
+                co_await Pause(kSettle + kTickInterval);
+                continue;
+            }
+        } else {
+            const Request read = ReadBlock();
+            reply = co_await Send(recorder_, read);
+            if (reply.Ok()) {
+                AddBlock(reply.values);
+                if (tick_ == kReadTicks) {
+                    co_return Finish();
+                }
+                ++tick_;
+                co_await Pause(kTickInterval);
+                continue;
+            }
+        }
+        if (IsBusyReply(reply.error)) {
+            co_await Pause(kBusyRetry);
+            continue;
+        }
+        const MessagePrompt failed{reply.ErrorText(), MessageIcon::None,
+                                   MessageButtons::RetryCancel};
+        if (co_await Tell(recorder_, failed) != Answer::Retry) {
+            co_return Step::Failure();
+        }
+        co_await Pause(kTickInterval);
+    }
 }
 
-Step MeasurementRun::Prepare() {
-    if (!recorder_.LogIn()) {
-        return Step::Failure();
-    }
-    if (!Write(kRegConnectionScheme, scheme_.connectionScheme)) {
-        return AfterFailure();
-    }
-    if (!recorder_.LogIn()) {
-        return Step::Failure();
-    }
-    if (!Write(kRegNominalVoltage, kVoltageSignals[signal_].nominalVoltageCode)) {
-        return AfterFailure();
-    }
-    ++tick_;
-    // The recorder settles on the new scheme and voltage, then the usual interval follows.
-    return Step::After(kSettle + kTickInterval);
-}
-
-bool MeasurementRun::Write(int reg, std::int32_t value) {
+Request MeasurementRun::Write(int reg, std::int32_t value) const {
     RegisterArray values(1);
     values.Set(0, value);
-    return recorder_.Server().RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, reg, 1,
-                                              values) != 0;
+    return Request::Registers(recorder_.Address(), kCodeWriteReadRegisters, reg, values);
 }
 
-bool MeasurementRun::ReadBlock() {
+Request MeasurementRun::ReadBlock() const {
     const int block = tick_ % 4;
     const bool main = block == 0;
     const int reg = main ? kRegMainBlock : kRegHarmonicsPhases[block - 1];
     const int count = main ? kMainBlockCount : kHarmonicCount;
-    RegisterArray values(static_cast<std::size_t>(count));
-    if (!recorder_.Server().RegisterRequest(recorder_.Address(), kCodeReadMeasurements, reg, count,
-                                            values)) {
-        return false;
-    }
+    return Request::Registers(recorder_.Address(), kCodeReadMeasurements, reg,
+                              RegisterArray(static_cast<std::size_t>(count)));
+}
+
+void MeasurementRun::AddBlock(const RegisterArray& values) {
+    const int block = tick_ % 4;
+    const bool main = block == 0;
     const auto word = [&values](int i) {
         return values.Get(static_cast<std::size_t>(i)) / kMeasuredValueScale;
     };
@@ -134,17 +137,6 @@ bool MeasurementRun::ReadBlock() {
             sums_.harmonic[block - 1][i] += word(i);
         }
     }
-    return true;
-}
-
-Step MeasurementRun::AfterFailure() {
-    const LinkError error = recorder_.Server().LastError();
-    if (IsBusyReply(error)) {
-        return Step::After(kBusyRetry);
-    }
-    const Answer answer = recorder_.Prompts().Message(LinkErrorText(error), MessageIcon::None,
-                                                      MessageButtons::RetryCancel);
-    return answer == Answer::Retry ? Step::After(kTickInterval) : Step::Failure();
 }
 
 Step MeasurementRun::Finish() {

@@ -53,9 +53,6 @@ public:
     MeasurementRun(RecorderSession& recorder, Clock& clock, VerificationRecord& record,
                    const MeasurementScheme& scheme, int signal, Procedure* toSetupMode = nullptr);
 
-    Step Start() override;
-    Step Tick() override;
-    void Cancel() override;
     // Ticks done: 0 before the recorder is prepared, 60 at the end.
     int Progress() const override { return tick_; }
 
@@ -75,14 +72,11 @@ private:
         std::array<std::array<double, kHarmonicOrderCount>, kPhaseCount> harmonic{};
     };
 
-    Step AfterSetupMode(Step step);
-    Step BeginMeasuring();
-    Step Prepare();
-    // False when the server call failed.
-    bool ReadBlock();
-    bool Write(int reg, std::int32_t value);
+    Body Run() override;
+    Request Write(int reg, std::int32_t value) const;
+    Request ReadBlock() const;
+    void AddBlock(const RegisterArray& values);
     Step Finish();
-    Step AfterFailure();
     bool Passed() const;
 
     RecorderSession& recorder_;

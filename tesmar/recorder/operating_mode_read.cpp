@@ -13,31 +13,29 @@ std::string OperatingModeRead::LimitText() {
            std::to_string(kPollLimit.count()) + " с";
 }
 
-Step OperatingModeRead::Start() {
-    deadline_ = clock_.Monotonic() + kPollLimit;
-    return ReadOnce();
-}
-
-Step OperatingModeRead::Tick() {
-    return ReadOnce();
-}
-
-Step OperatingModeRead::ReadOnce() {
-    ModbusServer& server = recorder_.Server();
-    RegisterArray mode(1);
-    if (server.ReadRegisters(recorder_.Address(), kRegOperatingMode, 1, mode)) {
-        mode_ = mode.Get(0);
-        return Step::Success();
+Procedure::Body OperatingModeRead::Run() {
+    mode_ = -1;
+    // A busy recorder is given up when still busy by then.
+    const auto deadline = clock_.Monotonic() + kPollLimit;
+    const Request read = Request::Read(recorder_.Address(), kRegOperatingMode, 1);
+    for (;;) {
+        const Reply reply = co_await Send(recorder_, read);
+        if (reply.Ok()) {
+            mode_ = reply.values.Get(0);
+            co_return Step::Success();
+        }
+        if (!IsRecorderBusy(reply.error)) {
+            const MessagePrompt failed{reply.ErrorText(), MessageIcon::Warning};
+            co_await Tell(recorder_, failed);
+            co_return Step::Failure();
+        }
+        if (clock_.Monotonic() >= deadline) {
+            const MessagePrompt limit{LimitText(), MessageIcon::Warning};
+            co_await Tell(recorder_, limit);
+            co_return Step::Failure();
+        }
+        co_await Pause(kPollPause);
     }
-    if (!IsRecorderBusy(server.LastError())) {
-        recorder_.Prompts().Message(server.LastErrorText(), MessageIcon::Warning);
-        return Step::Failure();
-    }
-    if (clock_.Monotonic() < deadline_) {
-        return Step::After(kPollPause);
-    }
-    recorder_.Prompts().Message(LimitText(), MessageIcon::Warning);
-    return Step::Failure();
 }
 
 }  // namespace tesmar

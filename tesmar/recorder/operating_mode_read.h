@@ -16,9 +16,6 @@ class OperatingModeRead : public Procedure {
 public:
     OperatingModeRead(RecorderSession& recorder, const Clock& clock);
 
-    Step Start() override;
-    Step Tick() override;
-
     // The mode read once the read succeeded; -1 before, and after a failure.
     int Mode() const { return mode_; }
 
@@ -26,13 +23,11 @@ public:
     static std::string LimitText();
 
 private:
-    Step ReadOnce();
+    Body Run() override;
 
     RecorderSession& recorder_;
     const Clock& clock_;
     int mode_ = -1;
-    // A busy recorder is given up when still busy by then.
-    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace tesmar

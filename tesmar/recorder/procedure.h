@@ -1,39 +1,174 @@
 #pragma once
 
 #include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tesmar/core/operator_prompts.h"
+#include "tesmar/recorder/recorder_request.h"
 
 namespace tesmar {
 
-// What a procedure wants once one of its steps is done: another step after a delay, or the end.
-struct Step {
-    enum class Kind { Again, Succeeded, Failed };
+class RecorderSession;
 
-    Kind kind = Kind::Failed;
-    std::chrono::milliseconds delay{0};
-
-    static constexpr Step After(std::chrono::milliseconds delay) { return {Kind::Again, delay}; }
-    static constexpr Step Success() { return {Kind::Succeeded, {}}; }
-    static constexpr Step Failure() { return {Kind::Failed, {}}; }
-
-    constexpr bool Finished() const { return kind != Kind::Again; }
-    constexpr bool Succeeded() const { return kind == Kind::Succeeded; }
+// A message box a procedure asks for.
+struct MessagePrompt {
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    std::string caption = kMessageCaption;
 };
 
-// A timed exchange with the recorder (a measurement run, a mode switch, a recording start) as a
-// state machine. The caller runs Start() at once and then Tick() each time the delay the last
-// step asked for has passed, until a step finishes. Nothing inside waits: the caller owns the
-// timer (the window's, or a fake clock in tests), so the window keeps painting between steps
-// and Cancel answers at once. A step may still make one call to the recorder or ask the operator.
+// What a procedure wants next: an exchange with the recorder of a session, a message box or the
+// password dialog for that session's operator, a wait, or its end.
+struct Step {
+    enum class Kind { Again, Request, Message, Password, Succeeded, Failed };
+
+    Kind kind = Kind::Failed;
+    std::chrono::milliseconds delay{0};  // Again
+    RecorderSession* session = nullptr;  // Request, Message, Password
+    Request request;
+    MessagePrompt message;
+
+    static Step After(std::chrono::milliseconds delay);
+    static Step Success() { return Ended(Kind::Succeeded); }
+    static Step Failure() { return Ended(Kind::Failed); }
+    static Step Send(RecorderSession& session, const Request& request);
+    static Step Ask(RecorderSession& session, const MessagePrompt& message);
+    static Step AskPassword(RecorderSession& session);
+
+    bool Finished() const { return kind == Kind::Succeeded || kind == Kind::Failed; }
+    bool Succeeded() const { return kind == Kind::Succeeded; }
+
+private:
+    static Step Ended(Kind kind);
+};
+
+// What answers a step: the completed exchange, the operator's answer or password; nothing for a
+// wait that has passed.
+struct Fed {
+    Reply reply;
+    Answer answer = Answer::Ok;
+    std::optional<std::uint32_t> password;
+};
+
+// An exchange with the recorder (connecting, a measurement run, a mode switch, a recording
+// start) as a state machine that asks and is answered. Start() and each answer return the next
+// Step; whoever drives it (the window's runner, a test feeding answers) makes the exchange, shows
+// the prompt or lets the wait pass, and hands the answer back. Nothing inside waits or blocks, so
+// the window keeps painting and several recorders can be asked at once.
+//
+// A procedure writes its course as one coroutine, Run(), that co_awaits each thing it asks; the
+// order of its requests, prompts and waits is the order of its code.
 class Procedure {
 public:
-    virtual ~Procedure() = default;
+    Procedure() = default;
+    virtual ~Procedure();
+    // A procedure is handed over only before it starts: its course, once begun, belongs to it.
+    Procedure(Procedure&&) noexcept {}
+    Procedure(const Procedure&) = delete;
+    Procedure& operator=(const Procedure&) = delete;
 
-    virtual Step Start() = 0;
-    virtual Step Tick() = 0;
-    // The operator cancelled between two steps; no further Tick() follows.
-    virtual void Cancel() {}
+    // Begins (again, from the top, when it ran before).
+    Step Start();
+    // The answer to what the last step asked.
+    Step Resume(Fed fed);
+    // The wait asked for has passed.
+    Step Tick() { return Resume({}); }
+    Step Answered(Reply reply);
+    Step Answered(Answer answer);
+    Step PasswordGiven(std::optional<std::uint32_t> password);
+    // The operator cancelled while the procedure waited for an answer; no answer follows.
+    void Cancel();
     // Steps done so far, for a progress bar; 0 for procedures that show none.
     virtual int Progress() const { return 0; }
+
+protected:
+    class Body {
+    public:
+        struct promise_type {
+            Step ended = Step::Failure();
+            std::exception_ptr failure;
+
+            Body get_return_object() {
+                return Body(std::coroutine_handle<promise_type>::from_promise(*this));
+            }
+            std::suspend_always initial_suspend() noexcept { return {}; }
+            std::suspend_always final_suspend() noexcept { return {}; }
+            void return_value(Step step) { ended = std::move(step); }
+            void unhandled_exception() { failure = std::current_exception(); }
+        };
+
+        Body() = default;
+        explicit Body(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+        Body(Body&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+        Body& operator=(Body&& other) noexcept;
+        ~Body();
+
+        std::coroutine_handle<promise_type> Handle() const { return handle_; }
+
+    private:
+        std::coroutine_handle<promise_type> handle_;
+    };
+
+    // What Run() co_awaits; each keeps only the procedure it belongs to.
+    struct ReplyAwaiter {
+        Procedure* procedure;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        Reply await_resume() const { return std::move(procedure->fed_.reply); }
+    };
+    struct AnswerAwaiter {
+        Procedure* procedure;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        Answer await_resume() const { return procedure->fed_.answer; }
+    };
+    struct PasswordAwaiter {
+        Procedure* procedure;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        std::optional<std::uint32_t> await_resume() const { return procedure->fed_.password; }
+    };
+    struct PauseAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+    struct InnerAwaiter {
+        Procedure* procedure;
+        bool ended;  // the inner procedure ended at its start
+        bool await_ready() const noexcept { return ended; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        Step await_resume() const { return procedure->innerEnd_; }
+    };
+
+    // The procedure's course, from Start() to its end (co_return the end step).
+    virtual Body Run() = 0;
+    // Called by Cancel() once the course is dropped: undo what must not stand half done.
+    virtual void Cancelled() {}
+
+    ReplyAwaiter Send(RecorderSession& session, const Request& request);
+    AnswerAwaiter Tell(RecorderSession& session, const MessagePrompt& message);
+    PasswordAwaiter AskPassword(RecorderSession& session);
+    PauseAwaiter Pause(std::chrono::milliseconds delay);
+    // Runs another procedure inside this one: its asks are this one's until it ends; the
+    // awaited value is its end step. It must outlive its run.
+    InnerAwaiter Inner(Procedure& inner);
+
+private:
+    Step Continue();
+    void Drop();
+
+    Body body_;
+    Step asked_;
+    Fed fed_;
+    Procedure* inner_ = nullptr;
+    Step innerEnd_;
 };
 
 }  // namespace tesmar

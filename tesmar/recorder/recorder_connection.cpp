@@ -11,50 +11,60 @@ namespace {
 
 constexpr int kSerialNumberWords = 2;
 
-NextVerdict Refuse(OperatorPrompts& prompts, const std::string& text) {
-    prompts.Message(text, MessageIcon::Warning);
-    return NextVerdict::Stay;
-}
-
 }  // namespace
 
-NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget target) {
-    auto& [recorder, record, signalStates] = target;
-    ModbusServer& server = recorder.Server();
-    OperatorPrompts& prompts = recorder.Prompts();
+RecorderConnection::RecorderConnection(const ConnectionSettings& settings, ConnectionTarget target)
+    : settings_(settings), target_(target) {}
+
+Procedure::Body RecorderConnection::Run() {
+    RecorderSession& recorder = target_.recorder;
+    VerificationRecord& record = target_.record;
     if (record.simulator) {
-        return NextVerdict::Pass;
+        co_return Step::Success();
     }
-    WaitCursor cursor(prompts);
-    record.modbusAddress = ModbusAddressOf(settings.modbusAddress);
-    if (!server.OpenPort(ConnectionString(settings))) {
-        return Refuse(prompts, kTextPortBusy);
+    WaitCursor cursor(recorder.Prompts());
+    record.modbusAddress = ModbusAddressOf(settings_.modbusAddress);
+    const Request open = Request::OpenPort(ConnectionString(settings_));
+    Reply reply = co_await Send(recorder, open);
+    if (!reply.Ok()) {
+        const MessagePrompt busy{kTextPortBusy, MessageIcon::Warning};
+        co_await Tell(recorder, busy);
+        co_return Step::Failure();
     }
     record.portOpen = true;
 
-    Identification identification{};
-    if (!server.Identify(recorder.Address(), identification)) {
-        return Refuse(prompts, server.LastErrorText());
+    const Request identify = Request::Identify(recorder.Address());
+    reply = co_await Send(recorder, identify);
+    if (!reply.Ok()) {
+        const MessagePrompt failed{reply.ErrorText(), MessageIcon::Warning};
+        co_await Tell(recorder, failed);
+        co_return Step::Failure();
     }
+    const Identification& identification = reply.identification;
     if (identification[0] != kRecorderFamily || identification[1] != kRecorderModelVm714) {
-        return Refuse(prompts, kTextUnknownDevice);
+        const MessagePrompt unknown{kTextUnknownDevice, MessageIcon::Warning};
+        co_await Tell(recorder, unknown);
+        co_return Step::Failure();
     }
     if (identification[kIdentSerialNumberIndex] == record.serialNumber) {
-        return NextVerdict::Pass;
+        co_return Step::Success();
     }
 
     // Another recorder: results of two recorders must never mix.
     record.Reset();
-    signalStates.ResetStates();
-    RegisterArray serial(kSerialNumberWords);
-    if (!server.ReadRegisters(recorder.Address(), kRegSerialNumber, kSerialNumberWords, serial)) {
-        return Refuse(prompts, server.LastErrorText());
+    target_.signalStates.ResetStates();
+    const Request serial = Request::Read(recorder.Address(), kRegSerialNumber, kSerialNumberWords);
+    reply = co_await Send(recorder, serial);
+    if (!reply.Ok()) {
+        const MessagePrompt failed{reply.ErrorText(), MessageIcon::Warning};
+        co_await Tell(recorder, failed);
+        co_return Step::Failure();
     }
     // High word first; a high word past 32767 wraps like the recorder's own 32-bit value.
-    const auto high = static_cast<std::uint32_t>(serial.Get(0)) & 0xFFFF;
-    const auto low = static_cast<std::uint32_t>(serial.Get(1)) & 0xFFFF;
+    const auto high = static_cast<std::uint32_t>(reply.values.Get(0)) & 0xFFFF;
+    const auto low = static_cast<std::uint32_t>(reply.values.Get(1)) & 0xFFFF;
     record.serialNumber = static_cast<std::int32_t>(high << 16 | low);
-    return NextVerdict::Pass;
+    co_return Step::Success();
 }
 
 }  // namespace tesmar

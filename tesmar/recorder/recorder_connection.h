@@ -2,8 +2,8 @@
 
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/verification_record.h"
-#include "tesmar/core/wizard_navigation.h"
 #include "tesmar/recorder/connection_settings.h"
+#include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
@@ -22,7 +22,18 @@ struct ConnectionTarget {
 
 // Opens the line with the settings, makes sure a ВМ7.14 answers at the address and takes its
 // serial number into the record. A recorder seen before keeps its results and login; another one
-// starts the record afresh. Pass: go on to the clock page; Stay: the operator has been told why.
-NextVerdict ConnectRecorder(const ConnectionSettings& settings, ConnectionTarget target);
+// starts the record afresh. Succeeds when the recorder is connected; fails once the operator has
+// been told why not.
+class RecorderConnection final : public Procedure {
+public:
+    // The settings are copied: the page may change its own while the connection runs.
+    RecorderConnection(const ConnectionSettings& settings, ConnectionTarget target);
+
+private:
+    Body Run() override;
+
+    ConnectionSettings settings_;
+    ConnectionTarget target_;
+};
 
 }  // namespace tesmar

@@ -5,29 +5,36 @@
 
 namespace tesmar {
 
-bool RecorderSession::LogIn() {
+Procedure::Body LogIn::Run() {
+    VerificationRecord& record = session_.Record();
     for (;;) {
-        if (!record_.loggedIn) {
-            const auto password = prompts_.Password();
+        if (!record.loggedIn) {
+            const std::optional<std::uint32_t> password = co_await AskPassword(session_);
             if (!password) {
-                return false;
+                co_return Step::Failure();
             }
-            record_.password = *password;
+            record.password = *password;
         }
         RegisterArray pair(2);
-        pair.Set(0, static_cast<std::int32_t>(record_.password >> 16));
-        pair.Set(1, static_cast<std::int32_t>(record_.password & 0xFFFF));
-        if (!server_.RegisterRequest(Address(), kCodeWriteReadRegisters, kRegPassword, 2, pair)) {
-            prompts_.Message(server_.LastErrorText(), MessageIcon::Error);
-            return false;
+        pair.Set(0, static_cast<std::int32_t>(record.password >> 16));
+        pair.Set(1, static_cast<std::int32_t>(record.password & 0xFFFF));
+        const Request write =
+            Request::Registers(session_.Address(), kCodeWriteReadRegisters, kRegPassword, pair);
+        const Reply reply = co_await Send(session_, write);
+        if (!reply.Ok()) {
+            const MessagePrompt failed{reply.ErrorText(), MessageIcon::Error};
+            co_await Tell(session_, failed);
+            co_return Step::Failure();
         }
-        if (pair.Get(0) == kPasswordRejectedWord && pair.Get(1) == kPasswordRejectedWord) {
-            prompts_.Message(kTextPasswordError, MessageIcon::Error);
-            record_.loggedIn = false;
+        if (reply.values.Get(0) == kPasswordRejectedWord &&
+            reply.values.Get(1) == kPasswordRejectedWord) {
+            const MessagePrompt refused{kTextPasswordError, MessageIcon::Error};
+            co_await Tell(session_, refused);
+            record.loggedIn = false;
             continue;
         }
-        record_.loggedIn = true;
-        return true;
+        record.loggedIn = true;
+        co_return Step::Success();
     }
 }
 

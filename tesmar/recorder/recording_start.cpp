@@ -14,153 +14,112 @@ constexpr std::int32_t kNominalVoltage220 = 22000;  // hundredths of a volt
 }  // namespace
 
 RecordingStart::RecordingStart(RecorderSession& recorder, Procedure& toSetupMode)
-    : recorder_(recorder),
-      server_(recorder.Server()),
-      prompts_(recorder.Prompts()),
-      toSetupMode_(toSetupMode) {}
+    : recorder_(recorder), toSetupMode_(toSetupMode) {}
 
-Step RecordingStart::Start() {
+Procedure::Body RecordingStart::Run() {
     phase_ = Phase::SetupMode;
     cancelledWhileWaiting_ = false;
-    exchanges_ = Exchanges();
-    next_ = 0;
-    return AfterSetupMode(toSetupMode_.Start());
-}
-
-Step RecordingStart::Tick() {
-    switch (phase_) {
-        case Phase::SetupMode:
-            return AfterSetupMode(toSetupMode_.Tick());
-        case Phase::Configuring:
-            return Configure();
-        case Phase::Waiting:
-            if (!wait_.Tick()) {
-                return Step::After(SecondsWait::kTick);
+    if (!(co_await Inner(toSetupMode_)).Succeeded()) {
+        phase_ = Phase::Done;
+        co_return Step::Failure();
+    }
+    phase_ = Phase::Configuring;
+    // One exchange a step, each after a pause of its own.
+    const std::vector<Exchange> exchanges = Exchanges();
+    for (const Exchange& exchange : exchanges) {
+        co_await Pause(kNextExchange);
+        if (exchange.loginFirst) {
+            LogIn login(recorder_);
+            if (!(co_await Inner(login)).Succeeded()) {
+                phase_ = Phase::Done;
+                co_return Step::Failure();
             }
+        }
+        const Request request = RequestFor(exchange);
+        const Reply reply = co_await Send(recorder_, request);
+        if (!reply.Ok()) {
+            const MessagePrompt failed{reply.ErrorText(), MessageIcon::Warning};
+            co_await Tell(recorder_, failed);
             phase_ = Phase::Done;
-            return Step::Success();
-        case Phase::Done:
-            break;
+            co_return Step::Failure();
+        }
+        if (exchange.kind == Exchange::Kind::ReadClock) {
+            start_ = RecordingStartAfter(RecorderSeconds(reply.values.Get(0), reply.values.Get(1)));
+        }
+        if (exchange.kind == Exchange::Kind::ConfirmWork &&
+            reply.values.Get(0) != kOperatingModeWork) {
+            const MessagePrompt notWorking{kTextNotWorking, MessageIcon::None, MessageButtons::Ok,
+                                           kSystemDefaultCaption};
+            co_await Tell(recorder_, notWorking);
+            phase_ = Phase::Done;
+            co_return Step::Failure();
+        }
     }
-    return Step::Failure();
+    phase_ = Phase::Waiting;
+    wait_.Begin(start_.secondsToGo);
+    do {
+        co_await Pause(SecondsWait::kTick);
+    } while (!wait_.Tick());
+    phase_ = Phase::Done;
+    co_return Step::Success();
 }
 
-void RecordingStart::Cancel() {
-    if (phase_ == Phase::SetupMode) {
-        toSetupMode_.Cancel();
-    }
+void RecordingStart::Cancelled() {
     cancelledWhileWaiting_ = phase_ == Phase::Waiting;
     phase_ = Phase::Done;
 }
 
-Step RecordingStart::AfterSetupMode(Step step) {
-    if (!step.Finished()) {
-        return step;
-    }
-    if (!step.Succeeded()) {
-        phase_ = Phase::Done;
-        return step;
-    }
-    phase_ = Phase::Configuring;
-    return Step::After(kNextExchange);
-}
-
-Step RecordingStart::Configure() {
-    if (!exchanges_[next_]()) {
-        phase_ = Phase::Done;
-        return Step::Failure();
-    }
-    if (++next_ < exchanges_.size()) {
-        return Step::After(kNextExchange);
-    }
-    phase_ = Phase::Waiting;
-    wait_.Begin(start_.secondsToGo);
-    return Step::After(SecondsWait::kTick);
-}
-
 std::vector<RecordingStart::Exchange> RecordingStart::Exchanges() {
+    using Kind = Exchange::Kind;
     constexpr bool kLogin = true;
     const auto& [zeroBeforeMode, zeroBeforeClock] = kRegRecordingZeroWords;
     std::vector<Exchange> all;
     for (const auto& block : EventConfigurationWrites()) {
-        all.push_back([this, block] { return WriteBlock(block.offset, block.words); });
+        all.push_back(
+            {Kind::Block, block.offset, {block.words.begin(), block.words.end()}, kLogin});
     }
     const auto name = DipsProgrammeName();
-    all.insert(all.end(),
-               {
-                   [this, name] {
-                       return Write(kRegDipsProgrammeName, {name.begin(), name.end()}, kLogin);
-                   },
-                   [this] { return Write(kRegConnectionScheme, {kConnectionSchemeStar}, kLogin); },
-                   [this] { return Write(kRegNominalVoltage, {kNominalVoltage220}, kLogin); },
-                   [this, reg = zeroBeforeClock] { return Write(reg, {0}, kLogin); },
-                   [this] { return ReadClock(); },
-                   [this] { return Write(kRegClockDay, {start_.day}, kLogin); },
-                   [this] {
-                       return Write(kRegRecordingStart,
-                                    {start_.minute, RepeatedStartMinute(start_.minute)}, kLogin);
-                   },
-               });
+    all.push_back({Kind::Write, kRegDipsProgrammeName, {name.begin(), name.end()}, kLogin});
+    all.push_back({Kind::Write, kRegConnectionScheme, {kConnectionSchemeStar}, kLogin});
+    all.push_back({Kind::Write, kRegNominalVoltage, {kNominalVoltage220}, kLogin});
+    all.push_back({Kind::Write, zeroBeforeClock, {0}, kLogin});
+    all.push_back({Kind::ReadClock, kRegClock, {0, 0}, !kLogin});
+    all.push_back({Kind::Day, kRegClockDay, {0}, kLogin});
+    all.push_back({Kind::StartMinute, kRegRecordingStart, {0, 0}, kLogin});
     for (const int reg : kRegRecordingZeroPairs) {
-        all.push_back([this, reg] { return Write(reg, {0, 0}, !kLogin); });
+        all.push_back({Kind::Write, reg, {0, 0}, !kLogin});
     }
-    all.insert(all.end(),
-               {
-                   [this, reg = zeroBeforeMode] { return Write(reg, {0}, kLogin); },
-                   [this] { return Write(kRegOperatingMode, {kOperatingModeWork}, kLogin); },
-                   [this] { return ConfirmWorkMode(); },
-               });
+    all.push_back({Kind::Write, zeroBeforeMode, {0}, kLogin});
+    all.push_back({Kind::Write, kRegOperatingMode, {kOperatingModeWork}, kLogin});
+    all.push_back({Kind::ConfirmWork, kRegOperatingMode, {0}, !kLogin});
     return all;
 }
 
-bool RecordingStart::WriteBlock(int offset, std::span<const std::int32_t> words) {
-    if (!recorder_.LogIn()) {
-        return false;
+Request RecordingStart::RequestFor(const Exchange& exchange) const {
+    std::vector<std::int32_t> words = exchange.words;
+    switch (exchange.kind) {
+        case Exchange::Kind::Day:
+            words = {start_.day};
+            break;
+        case Exchange::Kind::StartMinute:
+            words = {start_.minute, RepeatedStartMinute(start_.minute)};
+            break;
+        default:
+            break;
     }
     RegisterArray values(words.size());
     values.PutAll(words);
-    return server_.BlockRequest(recorder_.Address(), kCodeWriteBlock, kBlockEventConfiguration,
-                                offset, static_cast<int>(words.size()), values) ||
-           Failed();
-}
-
-bool RecordingStart::Write(int reg, std::vector<std::int32_t> words, bool loginFirst) {
-    if (loginFirst && !recorder_.LogIn()) {
-        return false;
+    const int address = recorder_.Address();
+    switch (exchange.kind) {
+        case Exchange::Kind::Block:
+            return Request::Block(address, kCodeWriteBlock, kBlockEventConfiguration, exchange.reg,
+                                  values);
+        case Exchange::Kind::ReadClock:
+        case Exchange::Kind::ConfirmWork:
+            return Request::Registers(address, kCodeReadRegisters, exchange.reg, values);
+        default:
+            return Request::Registers(address, kCodeWriteReadRegisters, exchange.reg, values);
     }
-    RegisterArray values(words.size());
-    values.PutAll(words);
-    return server_.RegisterRequest(recorder_.Address(), kCodeWriteReadRegisters, reg,
-                                   static_cast<int>(words.size()), values) ||
-           Failed();
-}
-
-bool RecordingStart::ReadClock() {
-    RegisterArray time(2);
-    if (!server_.RegisterRequest(recorder_.Address(), kCodeReadRegisters, kRegClock, 2, time)) {
-        return Failed();
-    }
-    start_ = RecordingStartAfter(RecorderSeconds(time.Get(0), time.Get(1)));
-    return true;
-}
-
-bool RecordingStart::ConfirmWorkMode() {
-    RegisterArray mode(1);
-    if (!server_.RegisterRequest(recorder_.Address(), kCodeReadRegisters, kRegOperatingMode, 1,
-                                 mode)) {
-        return Failed();
-    }
-    if (mode.Get(0) != kOperatingModeWork) {
-        prompts_.Message(kTextNotWorking, MessageIcon::None, MessageButtons::Ok,
-                         kSystemDefaultCaption);
-        return false;
-    }
-    return true;
-}
-
-bool RecordingStart::Failed() {
-    prompts_.Message(server_.LastErrorText(), MessageIcon::Warning);
-    return false;
 }
 
 }  // namespace tesmar

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "tesmar/recorder/procedure.h"
@@ -25,9 +24,6 @@ public:
     // `toSetupMode` switches the recorder to setup mode without asking; it runs first.
     RecordingStart(RecorderSession& recorder, Procedure& toSetupMode);
 
-    Step Start() override;
-    Step Tick() override;
-    void Cancel() override;
     // Seconds waited for the start minute.
     int Progress() const override { return wait_.Elapsed(); }
 
@@ -41,26 +37,23 @@ public:
 
 private:
     enum class Phase { SetupMode, Configuring, Waiting, Done };
-    using Exchange = std::function<bool()>;
+    // One exchange of the configuration, in the order the recorder expects them.
+    struct Exchange {
+        enum class Kind { Block, Write, ReadClock, Day, StartMinute, ConfirmWork };
+        Kind kind;
+        int reg = 0;  // register, or the offset in the configuration block
+        std::vector<std::int32_t> words;
+        bool loginFirst = true;
+    };
 
-    Step AfterSetupMode(Step step);
-    Step Configure();
-    std::vector<Exchange> Exchanges();
-
-    bool WriteBlock(int offset, std::span<const std::int32_t> words);
-    bool Write(int reg, std::vector<std::int32_t> words, bool loginFirst);
-    bool ReadClock();
-    bool ConfirmWorkMode();
-    // The server's last-error text, shown; false to end the procedure.
-    bool Failed();
+    Body Run() override;
+    void Cancelled() override;
+    static std::vector<Exchange> Exchanges();
+    Request RequestFor(const Exchange& exchange) const;
 
     RecorderSession& recorder_;
-    ModbusServer& server_;
-    OperatorPrompts& prompts_;
     Procedure& toSetupMode_;
     Phase phase_ = Phase::SetupMode;
-    std::vector<Exchange> exchanges_;
-    std::size_t next_ = 0;
     RecordingStartTime start_;
     SecondsWait wait_;
     bool cancelledWhileWaiting_ = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 #include "tesmar/core/clock.h"
@@ -28,33 +27,15 @@ public:
 
     SetupModeSwitch(RecorderSession& recorder, const Clock& clock, Options options);
 
-    Step Start() override;
-    Step Tick() override;
-    void Cancel() override;
-
     // What the operator is told when a step is not confirmed within the polling limit.
     static std::string LimitText();
 
 private:
-    Step Begin();
-    Step PollBack();
-    Step WriteNextStep();
-    Step PollAgain();
-    // A failed server call ends the switch, its text shown unless silent.
-    Step CallFailed();
-    Step Finish(Step step);
+    Body Run() override;
 
     RecorderSession& recorder_;
-    ModbusServer& server_;
-    OperatorPrompts& prompts_;
     const Clock& clock_;
     Options options_;
-    int current_ = 0;
-    int written_ = 0;
-    // The step written is given up when not confirmed by then.
-    std::chrono::steady_clock::time_point deadline_;
-    // From the first write to the end, whatever happens between the steps.
-    std::optional<WaitCursor> waitCursor_;
 };
 
 }  // namespace tesmar

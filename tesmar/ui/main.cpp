@@ -15,7 +15,7 @@
 #include "tesmar/ui/adapters/desktop_shell_opener.h"
 #include "tesmar/ui/adapters/qt_operator_prompts.h"
 #include "tesmar/ui/adapters/settings_profile.h"
-#include "tesmar/ui/adapters/worker_thread_server.h"
+#include "tesmar/ui/adapters/worker_thread_line.h"
 #include "tesmar/ui/tesmar_sheet.h"
 
 #include "program_info.h"
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     // The trace of the debug flag goes to standard error. Exchanges run on a worker thread, so
     // that a silent line never stops the window painting.
     ModbusClient client(clock, std::cerr);
-    WorkerThreadServer server(client);
-    RecorderSession recorder(server, prompts, record);
+    WorkerThreadLine line(client);
+    RecorderSession recorder(line, prompts, record);
     WizardContext context{
         record,
         signalStates,

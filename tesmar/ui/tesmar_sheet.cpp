@@ -14,7 +14,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "tesmar/core/close_query.h"
 #include "tesmar/core/page_titles.h"
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/resources/artwork.h"
@@ -128,7 +127,10 @@ bool CTesmarSheet::Open(int firstPage) {
         context_.prompts.Message(kServerMissingText, MessageIcon::None);
         return false;
     }
-    AttachServer(context_.recorder->Server(), context_.record.debug);
+    // With the debug flag every frame is traced, from the line's first exchange on.
+    if (context_.record.debug) {
+        context_.recorder->Line().Send(Request::Trace(kTraceFrames), {});
+    }
     Carry(navigation_.Start(firstPage));
     show();
     return true;
@@ -157,8 +159,35 @@ void CTesmarSheet::Next() {
         return;
     }
     WizardPage* page = Page(navigation_.Current());
-    Carry(navigation_.Next(page ? page->OnWizardNext() : NextVerdict::Pass));
+    deciding_ = true;
+    NextVerdict verdict = page ? page->OnWizardNext() : NextVerdict::Pass;
+    deciding_ = false;
+    if (decided_) {
+        verdict = *std::exchange(decided_, std::nullopt);
+    } else if (page && page->ExchangeRunning()) {
+        // The page's check talks to the recorder: the wizard moves when it has ended.
+        EnableButtons();
+        return;
+    }
+    Carry(navigation_.Next(verdict));
     // Also after a refusal: the entries checked, the connection made or not, are kept.
+    KeepPageReached();
+}
+
+void CTesmarSheet::NextDecided(NextVerdict verdict) {
+    if (deciding_) {
+        decided_ = verdict;
+        return;
+    }
+    // A close confirmed meanwhile goes first; one still asked about waits for the answer.
+    if (closeAfterExchange_ || closing_->Running()) {
+        return;
+    }
+    if (asking_) {
+        decidedWhileAsking_ = verdict;
+        return;
+    }
+    Carry(navigation_.Next(verdict));
     KeepPageReached();
 }
 
@@ -188,29 +217,37 @@ void CTesmarSheet::reject() {
         closing_->Cancel();
         return;
     }
-    if (closeAfterExchange_) {
+    if (asking_ || closeAfterExchange_) {
         return;
     }
-    if (WizardPage* page = Page(navigation_.Current()); page && page->ExchangeRunning()) {
-        page->CancelExchange();
-        // A procedure that takes time to stop reports its end later; the query waits for it.
-        if (page->ExchangeRunning()) {
-            closeAfterExchange_ = true;
-            EnableButtons();
-            return;
+    // The page's procedure goes on while the operator answers; its own prompts wait.
+    asking_ = true;
+    HoldPrompts(true);
+    const CloseAnswer answer = AskToClose(context_.prompts, context_.record.portOpen);
+    asking_ = false;
+    if (answer == CloseAnswer::Stay) {
+        HoldPrompts(false);
+        if (const auto verdict = std::exchange(decidedWhileAsking_, std::nullopt)) {
+            NextDecided(*verdict);
         }
+        return;
     }
-    switch (AskToClose(context_.prompts, context_.record.portOpen)) {
-        case CloseAnswer::Stay:
-            return;
-        case CloseAnswer::Close:
-            EndProgress();
-            QDialog::reject();
-            return;
-        case CloseAnswer::CloseAfterSetupMode:
-            EndProgress();
-            LeaveRecorderInSetupModeThenClose();
-            return;
+    decidedWhileAsking_.reset();
+    EndProgress();
+    closeAfterExchange_ = answer;
+    if (WizardPage* page = Page(navigation_.Current())) {
+        // Stopped at its next answer: at once between steps, or once the exchange under way is
+        // complete.
+        page->CancelExchange();
+    }
+    HoldPrompts(false);
+    EnableButtons();
+    CloseAfterExchange();
+}
+
+void CTesmarSheet::HoldPrompts(bool hold) {
+    if (WizardPage* page = Page(navigation_.Current())) {
+        page->HoldPrompts(hold);
     }
 }
 
@@ -220,17 +257,27 @@ bool CTesmarSheet::MayLeave() const {
 }
 
 void CTesmarSheet::EnableButtons() {
-    const bool mayLeave = MayLeave();
-    back_->setEnabled(mayLeave && navigation_.Current() != kIntroPage);
-    next_->setEnabled(mayLeave);
-    finish_->setEnabled(mayLeave);
+    WizardPage* page = Page(navigation_.Current());
+    // A quiet procedure (the clock's refresh) keeps the wizard on the page without greying it.
+    const bool held = closing_->Running() || closeAfterExchange_ || (page && page->ControlsHeld());
+    back_->setEnabled(!held && navigation_.Current() != kIntroPage);
+    next_->setEnabled(!held);
+    finish_->setEnabled(!held);
+    if (page && !closing_->Running()) {
+        page->SetControlsEnabled(!held);
+    }
 }
 
 void CTesmarSheet::CloseAfterExchange() {
     const WizardPage* page = Page(navigation_.Current());
-    if (closeAfterExchange_ && !(page && page->ExchangeRunning())) {
-        closeAfterExchange_ = false;
-        reject();
+    if (!closeAfterExchange_ || (page && page->ExchangeRunning())) {
+        return;
+    }
+    const CloseAnswer answer = *std::exchange(closeAfterExchange_, std::nullopt);
+    if (answer == CloseAnswer::CloseAfterSetupMode) {
+        LeaveRecorderInSetupModeThenClose();
+    } else {
+        QDialog::reject();
     }
 }
 
@@ -270,6 +317,7 @@ WizardPage* CTesmarSheet::Activate(int index) {
         page = makePage_(index, context_);
         stack_->addWidget(page);
         connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::EnableButtons);
+        connect(page, &WizardPage::nextDecided, this, &CTesmarSheet::NextDecided);
         // Queued: a page may start its next procedure as the last one ends, and a close waiting
         // for the page must see where it stands then, not in between.
         connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::CloseAfterExchange,

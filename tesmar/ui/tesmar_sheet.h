@@ -4,7 +4,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "tesmar/core/close_query.h"
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/ui/wizard_context.h"
@@ -55,17 +58,24 @@ public slots:
     void Back();
     void Next();
     void Finish();
-    // Cancel, Esc and the window's close button: the operator confirms first. A procedure of
-    // the page is stopped before that, so that the closing never drives the recorder beside it.
-    // While the recorder is being returned to setup mode on the way out, they close at once.
+    // Cancel, Esc and the window's close button: the operator confirms first, while a procedure
+    // of the page goes on (its own prompts wait for the answer). No keeps everything as it was;
+    // Yes stops the procedure at its next answer, and the close follows once it has stopped, so
+    // the closing never drives the recorder beside it. While the recorder is being returned to
+    // setup mode on the way out, they close at once.
     void reject() override;
 
 private:
     // Back, Next and Finish move only while nothing drives the recorder.
     bool MayLeave() const;
+    // Disables the buttons and the page's controls while a procedure holds the page.
     void EnableButtons();
     // Goes on with a close that waited for the page's procedure, once it has ended.
     void CloseAfterExchange();
+    // The check Next began on the page has ended.
+    void NextDecided(NextVerdict verdict);
+    // Holds back the prompts of every procedure while the close question is open.
+    void HoldPrompts(bool hold);
     void LeaveRecorderInSetupModeThenClose();
     // The verification in progress as kept on disk: the page reached, or its end.
     void KeepPageReached();
@@ -90,8 +100,15 @@ private:
     QPushButton* cancel_;
     std::unique_ptr<SetupModeSwitch> closingSwitch_;
     ProcedureRunner* closing_;
-    // Cancel was pressed while the page's procedure ran: the close query follows its end.
-    bool closeAfterExchange_ = false;
+    // The close question is open.
+    bool asking_ = false;
+    // The close was confirmed while the page's procedure ran: it follows the procedure's end.
+    std::optional<CloseAnswer> closeAfterExchange_;
+    // Next is being handled: a check that ends at once is taken up there.
+    bool deciding_ = false;
+    std::optional<NextVerdict> decided_;
+    // A check ended while the close question was open: taken up when the answer is No.
+    std::optional<NextVerdict> decidedWhileAsking_;
 };
 
 }  // namespace tesmar

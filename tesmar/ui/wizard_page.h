@@ -21,26 +21,41 @@ public:
     virtual void OnSetActive() {}
     // The page stops being the active one.
     virtual void OnKillActive() {}
-    // Next was pressed; the page's check decides whether and how the wizard goes on.
+    // Next was pressed; the page's check decides whether and how the wizard goes on. A page
+    // whose check needs the recorder starts a procedure and answers later with nextDecided().
     virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
     // Finish was pressed on the last page; the wizard closes afterwards.
     virtual void OnWizardFinish() {}
     // A procedure of the page drives the recorder: the wizard stays on the page meanwhile, and
     // nothing else may talk to the recorder.
     bool ExchangeRunning() const;
-    // Stops the page's procedures between two of their steps; exchangeChanged() follows.
+    // A procedure that holds the page runs: its controls and the wizard's buttons are disabled.
+    bool ControlsHeld() const;
+    // Stops the page's procedures at their next answers; exchangeChanged() follows each end.
     void CancelExchange();
+    // Holds back the prompts of the page's procedures while another question is open.
+    void HoldPrompts(bool hold);
+    // Enables or disables everything of the page but its own windows (a progress dialog keeps
+    // its Cancel).
+    void SetControlsEnabled(bool enabled);
 
 signals:
     // A procedure of the page began or ended; ExchangeRunning() tells what holds now.
     void exchangeChanged();
+    // The check that Next began has ended with this verdict.
+    void nextDecided(NextVerdict verdict);
 
 protected:
-    // The page runs procedures with the recorder on this runner.
-    void TrackExchanges(ProcedureRunner& runner);
+    // The page runs procedures with the recorder on this runner. A quiet one (a short refresh
+    // every second) keeps the wizard on the page while it runs but leaves the controls alone.
+    void TrackExchanges(ProcedureRunner& runner, bool quiet = false);
 
 private:
-    std::vector<ProcedureRunner*> runners_;
+    struct Tracked {
+        ProcedureRunner* runner;
+        bool quiet;
+    };
+    std::vector<Tracked> runners_;
 };
 
 }  // namespace tesmar

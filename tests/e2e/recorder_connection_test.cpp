@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "tesmar/core/clock.h"
+#include "tesmar/core/wizard_navigation.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/recorder/recorder_connection.h"
+#include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/support/fake_seams.h"
 
@@ -27,9 +29,12 @@ protected:
         ASSERT_TRUE(emulator->Started());
     }
 
+    // Pass: connected; Stay: the operator has been told why not.
     tesmar::NextVerdict Connect() {
-        return tesmar::ConnectRecorder({"115200", emulator->Line(), "7"},
-                                       {session, record, signalStates});
+        tesmar::RecorderConnection connection({"115200", emulator->Line(), "7"},
+                                              {session, record, signalStates});
+        return tesmar::testing::RunInRealTime(connection).Succeeded() ? tesmar::NextVerdict::Pass
+                                                                      : tesmar::NextVerdict::Stay;
     }
 
     tesmar::SystemClock clock;

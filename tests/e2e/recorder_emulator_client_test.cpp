@@ -69,7 +69,8 @@ protected:
     bool LogIn() {
         record.loggedIn = false;
         prompts.passwords.push_back(kPassword);
-        return session.LogIn();
+        tesmar::LogIn login(session);
+        return tesmar::testing::RunInRealTime(login).Succeeded();
     }
     bool SwitchToSetupMode() {
         tesmar::SetupModeSwitch modeSwitch(session, clock,
@@ -153,7 +154,8 @@ TEST_F(RecorderEmulatorTest, PasswordAcceptedAndRejected) {
 
     // The wizard's login asks again after a refusal, and succeeds with the right digits.
     prompts.passwords = {(1111u << 16) | 2223u, kPassword};
-    EXPECT_TRUE(session.LogIn());
+    tesmar::LogIn login(session);
+    EXPECT_TRUE(tesmar::testing::RunInRealTime(login).Succeeded());
     EXPECT_THAT(prompts.Texts(), ElementsAre("Ошибка пароля"));
 }
 

@@ -25,8 +25,10 @@ bool StartRecording(WizardSession& session) {
     password.PutAll(std::vector<std::int32_t>{1234, 5678});
     RegisterArray work(1);
     work.Set(0, kOperatingModeWork);
-    return session.server.RegisterRequest(1, kCodeWriteReadRegisters, kRegPassword, 2, password) &&
-           session.server.RegisterRequest(1, kCodeWriteReadRegisters, kRegOperatingMode, 1, work);
+    return session.Exchange(Request::Registers(1, kCodeWriteReadRegisters, kRegPassword, password))
+               .Ok() &&
+           session.Exchange(Request::Registers(1, kCodeWriteReadRegisters, kRegOperatingMode, work))
+               .Ok();
 }
 
 TEST(WizardClockTest, SetsTheRecordersClockFromThePcThroughSetupModeAndTheDisplayFollows) {
@@ -37,7 +39,7 @@ TEST(WizardClockTest, SetsTheRecordersClockFromThePcThroughSetupModeAndTheDispla
     ASSERT_EQ(session.Control("clock set 2020-01-01 00:00:00"), "ok 2020-01-01 00:00:00");
     ASSERT_TRUE(WizardSession::WaitFor(
         [&] { return page->RecorderTimeField()->text().startsWith("01.01.2020"); }));
-    ASSERT_TRUE(StartRecording(session)) << session.server.LastErrorText();
+    ASSERT_TRUE(StartRecording(session));
 
     session.prompts.answers = {Answer::Yes};  // the warning before setup mode
     page->ChangeButton()->click();

@@ -90,6 +90,11 @@ void WizardSession::StepTo(int index) {
     for (int guard = 0; guard < kPageCount && sheet->CurrentIndex() != index; ++guard) {
         FillOperatorEntries(sheet->Page(sheet->CurrentIndex()));
         sheet->NextButton()->click();
+        // A check that talks to the recorder (the connection) moves the wizard once answered.
+        WaitFor([this] {
+            const WizardPage* page = sheet->Page(sheet->CurrentIndex());
+            return !page || !page->ExchangeRunning();
+        });
     }
     FillOperatorEntries(sheet->Page(sheet->CurrentIndex()));
 }
@@ -100,11 +105,14 @@ bool WizardSession::Measure(MeasurementPage& page, int item, const std::function
     }
     page.List()->setCurrentRow(item);
     page.StartButton()->click();
-    if (!WaitFor([&] { return !page.Progress() || page.Progress()->Position() >= 20; })) {
+    // The run first switches to setup mode as the recorder answers; its progress opens then.
+    if (!WaitFor([&] {
+            return page.Progress() ? page.Progress()->Position() >= 20 : !page.ExchangeRunning();
+        })) {
         return false;
     }
     midRun();
-    return WaitFor([&] { return page.Progress() == nullptr; });
+    return WaitFor([&] { return page.Progress() == nullptr && !page.ExchangeRunning(); });
 }
 
 SignalState WizardSession::CheckEvent(CPage10& page, int item) {
@@ -133,6 +141,17 @@ bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::mill
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+Reply WizardSession::Exchange(const Request& request) {
+    std::optional<Reply> reply;
+    line.Send(request, [&reply](Reply answer) { reply = std::move(answer); });
+    if (!WaitFor([&reply] { return reply.has_value(); })) {
+        Reply silent;
+        silent.error = MakeLinkError(LinkErrorCode::Timeout);
+        return silent;
+    }
+    return *reply;
 }
 
 std::string WizardSession::InterimProtocol() const {

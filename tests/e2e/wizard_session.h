@@ -25,7 +25,7 @@
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/protocol/verification_in_progress.h"
-#include "tesmar/ui/adapters/worker_thread_server.h"
+#include "tesmar/ui/adapters/worker_thread_line.h"
 #include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
@@ -98,6 +98,9 @@ public:
     // not tested when the recording did not start.
     SignalState CheckEvent(CPage10& page, int item);
 
+    // One exchange on the wizard's line, behind the wizard's back; its answer, once in.
+    Reply Exchange(const Request& request);
+
     // One control command to the emulator, its one-line answer back.
     std::string Control(const std::string& command) const { return emulator.Control(command); }
 
@@ -128,10 +131,10 @@ public:
     RecordingShell shell;
     std::ostringstream trace;
     ModbusClient client{clock, trace};
-    // As in the program: the client talks on a worker thread, the window's thread waits in its
-    // event loop.
-    WorkerThreadServer server{client};
-    RecorderSession recorder{server, prompts, record};
+    // As in the program: the client talks on a worker thread, whose answers come back to the
+    // window's thread as events.
+    WorkerThreadLine line{client};
+    RecorderSession recorder{line, prompts, record};
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;

@@ -1,6 +1,9 @@
 #include "tesmar/ui/adapters/procedure_runner.h"
 
+#include <QPointer>
 #include <utility>
+
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -12,28 +15,49 @@ ProcedureRunner::ProcedureRunner(const Clock& clock, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &ProcedureRunner::TickNow);
 }
 
-void ProcedureRunner::Run(Procedure& procedure) {
+ProcedureRunner::~ProcedureRunner() {
+    // An answer still on its way finds no run.
+    ++run_;
+}
+
+bool ProcedureRunner::Run(Procedure& procedure) {
     if (Running()) {
-        Cancel();
+        return false;
     }
     procedure_ = &procedure;
+    ++run_;
+    cancelAtAnswer_ = false;
     emit started();
-    RunStep(&Procedure::Start);
+    Go(procedure.Start());
+    return true;
 }
 
 void ProcedureRunner::Cancel() {
     if (!Running()) {
         return;
     }
-    timer_.stop();
-    if (inStep_) {
-        cancelAfterStep_ = true;
+    if (exchanging_ || asking_) {
+        cancelAtAnswer_ = true;
         return;
     }
     Stop();
 }
 
+void ProcedureRunner::HoldPrompts(bool hold) {
+    holdPrompts_ = hold;
+    if (!hold && heldPrompt_ && Running()) {
+        Step step = std::move(*heldPrompt_);
+        heldPrompt_.reset();
+        Go(std::move(step));
+    }
+}
+
 void ProcedureRunner::Stop() {
+    timer_.stop();
+    heldPrompt_.reset();
+    exchanging_ = false;
+    cancelAtAnswer_ = false;
+    ++run_;
     Procedure* cancelled = std::exchange(procedure_, nullptr);
     cancelled->Cancel();
     emit finished(false);
@@ -41,25 +65,100 @@ void ProcedureRunner::Stop() {
 
 void ProcedureRunner::TickNow() {
     if (Running()) {
-        RunStep(&Procedure::Tick);
+        Go(procedure_->Tick());
     }
 }
 
-void ProcedureRunner::RunStep(Step (Procedure::*step)()) {
-    inStep_ = true;
-    const Step next = (procedure_->*step)();
-    inStep_ = false;
-    const bool cancelled = std::exchange(cancelAfterStep_, false);
-    if (cancelled && !next.Finished()) {
+void ProcedureRunner::Answered(Reply reply) {
+    if (sending_) {
+        answeredAtOnce_ = std::move(reply);
+        return;
+    }
+    exchanging_ = false;
+    if (cancelAtAnswer_) {
         Stop();
         return;
     }
-    emit progressed(procedure_->Progress());
-    if (next.Finished()) {
-        procedure_ = nullptr;
-        emit finished(next.Succeeded());
-    } else {
-        timer_.start(clock_.TimerInterval(next.delay));
+    Go(procedure_->Answered(std::move(reply)));
+}
+
+Step ProcedureRunner::Ask(const Step& step) {
+    OperatorPrompts& prompts = step.session->Prompts();
+    asking_ = true;
+    if (step.kind == Step::Kind::Password) {
+        const auto password = prompts.Password();
+        asking_ = false;
+        return procedure_->PasswordGiven(password);
+    }
+    const MessagePrompt& m = step.message;
+    const Answer answer = prompts.Message(m.text, m.icon, m.buttons, m.caption);
+    asking_ = false;
+    return procedure_->Answered(answer);
+}
+
+void ProcedureRunner::Go(Step step) {
+    const QPointer<ProcedureRunner> self(this);
+    for (;;) {
+        switch (step.kind) {
+            case Step::Kind::Again: {
+                const std::uint64_t run = run_;
+                emit progressed(procedure_->Progress());
+                if (self && run_ == run) {
+                    timer_.start(clock_.TimerInterval(step.delay));
+                }
+                return;
+            }
+            case Step::Kind::Request: {
+                exchanging_ = true;
+                sending_ = true;
+                answeredAtOnce_.reset();
+                step.session->Line().Send(step.request, [self, run = run_](Reply reply) {
+                    if (self && self->run_ == run) {
+                        self->Answered(std::move(reply));
+                    }
+                });
+                sending_ = false;
+                if (!answeredAtOnce_) {
+                    return;  // the answer comes as an event
+                }
+                exchanging_ = false;
+                Reply reply = std::move(*answeredAtOnce_);
+                answeredAtOnce_.reset();
+                step = procedure_->Answered(std::move(reply));
+                break;
+            }
+            case Step::Kind::Message:
+            case Step::Kind::Password: {
+                if (holdPrompts_) {
+                    heldPrompt_ = std::move(step);
+                    return;
+                }
+                const std::uint64_t run = run_;
+                Step next = Ask(step);
+                // A modal prompt runs the event loop: the runner may be gone or stopped by now.
+                if (!self || run_ != run) {
+                    return;
+                }
+                if (cancelAtAnswer_) {
+                    Stop();
+                    return;
+                }
+                step = std::move(next);
+                break;
+            }
+            case Step::Kind::Succeeded:
+            case Step::Kind::Failed: {
+                const std::uint64_t run = run_;
+                emit progressed(procedure_->Progress());
+                if (!self || run_ != run) {
+                    return;
+                }
+                procedure_ = nullptr;
+                ++run_;
+                emit finished(step.Succeeded());
+                return;
+            }
+        }
     }
 }
 

@@ -2,51 +2,69 @@
 
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
+#include <optional>
 
 #include "tesmar/core/clock.h"
 #include "tesmar/recorder/procedure.h"
 
 namespace tesmar {
 
-// Drives a procedure with the window's own timer: Start() at once, then Tick() each time the
-// delay it asked for has passed (as the clock times it). Between steps the event loop runs, so the
-// window paints and a Cancel reaches the procedure before its next step. The event loop also runs
-// inside a step, while it waits for an exchange or a prompt: a Cancel that comes then waits for
-// the step to end, so a procedure is never told to stop in the middle of one.
+// Drives a procedure on the window's thread: each request goes to its session's line and the
+// procedure goes on when the answer comes back as an event; a wait runs on the window's timer (as
+// the clock times it); a prompt is shown to the session's operator. Nothing here waits for the
+// line, so the window paints and takes input throughout.
 class ProcedureRunner : public QObject {
     Q_OBJECT
 
 public:
     explicit ProcedureRunner(const Clock& clock, QObject* parent = nullptr);
+    ~ProcedureRunner() override;
 
-    // Begins driving the procedure, which must outlive the run. A run still going is cancelled
-    // first. When the first step already ends it, finished() is emitted before Run returns.
-    void Run(Procedure& procedure);
-    // Stops between two steps: the procedure is told, and finished(false) follows, at once or,
-    // during a step, when the step has ended (unless it ended the run itself).
+    // Begins driving the procedure, which must outlive the run. Refused (false) while a run goes
+    // on: one procedure at a time. When the procedure ends without waiting for anything,
+    // finished() is emitted before Run returns.
+    bool Run(Procedure& procedure);
+    // Stops the run at its next answer: at once while it waits or its prompt is held back, when
+    // the answer is in while an exchange is under way (the answer is not handed on). The
+    // procedure is told, and finished(false) follows.
     void Cancel();
-    // Until finished() is emitted, also while a cancelled step is still ending.
+    // Until finished() is emitted, also while a cancelled exchange is still under way.
     bool Running() const { return procedure_ != nullptr; }
+    // While held, a prompt the procedure asks for waits (another question is open); once
+    // released, it is shown.
+    void HoldPrompts(bool hold);
 
 signals:
     // A run began; finished() ends it.
     void started();
-    // After every step, with the procedure's progress; none after a step ended by a Cancel.
+    // Whenever the procedure waits, and at its end, with its progress; none after a Cancel.
     void progressed(int steps);
     void finished(bool succeeded);
 
 private:
-    // Runs one step of the procedure and acts on what it asks for.
-    void RunStep(Step (Procedure::*step)());
+    // Acts on what the procedure asks for, and on everything it asks for at once after it.
+    void Go(Step step);
+    void Answered(Reply reply);
     void TickNow();
     // Tells the procedure it is cancelled and ends the run.
     void Stop();
+    // Shows the prompt the step asks for and hands the operator's answer on.
+    Step Ask(const Step& step);
 
     const Clock& clock_;
     QTimer timer_;
     Procedure* procedure_ = nullptr;
-    bool inStep_ = false;
-    bool cancelAfterStep_ = false;
+    // Each run's number: an answer for an earlier run is dropped.
+    std::uint64_t run_ = 0;
+    bool exchanging_ = false;
+    bool asking_ = false;
+    bool cancelAtAnswer_ = false;
+    bool holdPrompts_ = false;
+    std::optional<Step> heldPrompt_;
+    // Set while a request is handed to the line: a line that answers at once answers here.
+    bool sending_ = false;
+    std::optional<Reply> answeredAtOnce_;
 };
 
 }  // namespace tesmar

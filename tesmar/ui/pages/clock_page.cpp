@@ -47,7 +47,11 @@ void Pair(QRadioButton* first, QRadioButton* second) {
 }  // namespace
 
 CPage7::CPage7(WizardContext& context, QWidget* parent)
-    : WizardPage(parent), context_(context), runner_(new ProcedureRunner(context.clock, this)) {
+    : WizardPage(parent),
+      context_(context),
+      runner_(new ProcedureRunner(context.clock, this)),
+      refreshRunner_(new ProcedureRunner(context.clock, this)),
+      reading_(std::make_unique<ClockReading>(*context.recorder, context.clock, context.record)) {
     auto* frame = new WizardPageFrame(QStringLiteral("Установка времени и даты"),
                                       {QString::fromUtf8(artwork::kClockPicture)}, this);
 
@@ -120,7 +124,9 @@ CPage7::CPage7(WizardContext& context, QWidget* parent)
     refresh_.setInterval(context_.clock.TimerInterval(kRefreshInterval));
     connect(&refresh_, &QTimer::timeout, this, &CPage7::Refresh);
     connect(runner_, &ProcedureRunner::finished, this, &CPage7::ApplyFinished);
+    connect(refreshRunner_, &ProcedureRunner::finished, this, &CPage7::RefreshFinished);
     TrackExchanges(*runner_);
+    TrackExchanges(*refreshRunner_, true);
 }
 
 CPage7::~CPage7() = default;
@@ -136,6 +142,7 @@ void CPage7::OnSetActive() {
 void CPage7::OnKillActive() {
     refreshing_ = false;
     refresh_.stop();
+    refreshRunner_->Cancel();
 }
 
 bool CPage7::Applying() const {
@@ -146,14 +153,21 @@ void CPage7::Refresh() {
     // Stopped while the recorder answers, so that a slow reply or a message box does not let
     // ticks pile up behind it.
     refresh_.stop();
-    const auto texts = ReadClocks(*context_.recorder, context_.clock, context_.record);
-    if (!texts) {
+    if (Applying() || refreshRunner_->Running()) {
+        return;
+    }
+    refreshRunner_->Run(*reading_);
+}
+
+void CPage7::RefreshFinished(bool succeeded) {
+    const auto& texts = reading_->Texts();
+    if (!succeeded || !texts) {
         refreshing_ = false;
         return;
     }
     recorderTime_->setText(QString::fromStdString(texts->recorder));
     computerTime_->setText(QString::fromStdString(texts->computer));
-    if (refreshing_) {
+    if (refreshing_ && !Applying()) {
         refresh_.start();
     }
 }
@@ -170,7 +184,8 @@ void CPage7::UpdateEnabling() {
 }
 
 void CPage7::Apply() {
-    if (context_.record.simulator || Applying()) {
+    // Not beside the refresh's exchange: one procedure drives the recorder at a time.
+    if (context_.record.simulator || Applying() || refreshRunner_->Running()) {
         return;
     }
     std::optional<LocalTime> manual;

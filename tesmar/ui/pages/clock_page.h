@@ -15,6 +15,7 @@ class QTimeEdit;
 
 namespace tesmar {
 
+class ClockReading;
 class ClockSetting;
 class ProcedureRunner;
 
@@ -33,8 +34,8 @@ public:
     void OnSetActive() override;
     void OnKillActive() override;
 
-    // What the page's timer does every second: both times read and shown. A failed read stops
-    // the refresh until the page is entered again.
+    // What the page's timer does every second: both times read and shown once the recorder has
+    // answered. A failed read stops the refresh until the page is entered again.
     void Refresh();
     // "Применить": sets the recorder's clock, the window answering between the steps.
     void Apply();
@@ -54,6 +55,7 @@ public:
 private:
     void UpdateEnabling();
     void ApplyFinished();
+    void RefreshFinished(bool succeeded);
 
     WizardContext& context_;
     QLineEdit* recorderTime_;
@@ -68,6 +70,10 @@ private:
     QTimer refresh_;
     ProcedureRunner* runner_;
     std::unique_ptr<ClockSetting> setting_;
+    // The refresh's own runner: it keeps the wizard on the page while the recorder answers, but
+    // greys nothing, a second apart.
+    ProcedureRunner* refreshRunner_;
+    std::unique_ptr<ClockReading> reading_;
     // The refresh pauses while the clock is set and resumes after it, unless it was stopped.
     bool refreshing_ = false;
 };

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "tesmar/link/serial_ports.h"
-#include "tesmar/recorder/recorder_connection.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/pages/wrapped_label.h"
 #include "tesmar/ui/widgets/drop_down.h"
@@ -47,7 +46,10 @@ void SelectStart(QComboBox* list, const std::string& text) {
 }  // namespace
 
 CPage6::CPage6(WizardContext& context, QWidget* parent)
-    : WizardPage(parent), context_(context), settings_(LoadConnectionSettings(context.profile)) {
+    : WizardPage(parent),
+      context_(context),
+      settings_(LoadConnectionSettings(context.profile)),
+      runner_(context.clock) {
     auto* frame = new WizardPageFrame(QStringLiteral("Подключение регистратора к компьютеру"),
                                       {QString::fromUtf8(artwork::kConnectionPicture)}, this);
     frame->Underline()->hide();
@@ -92,6 +94,11 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
     frame->ContentArea()->addWidget(group);
     frame->ContentArea()->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);
+
+    TrackExchanges(runner_);
+    connect(&runner_, &ProcedureRunner::finished, this, [this](bool connected) {
+        emit nextDecided(connected ? NextVerdict::Pass : NextVerdict::Stay);
+    });
 }
 
 CPage6::~CPage6() {
@@ -103,8 +110,12 @@ NextVerdict CPage6::OnWizardNext() {
     if (!context_.record.simulator) {
         CopyControls();
     }
-    // The sheet opens only with a server, so the page always has one to connect through.
-    return ConnectRecorder(settings_, {*context_.recorder, context_.record, context_.signalStates});
+    // The sheet opens only with a server, so the page always has one to connect through. The
+    // wizard goes on when the connection has ended (at once when nothing had to be waited for).
+    connection_ = std::make_unique<RecorderConnection>(
+        settings_, ConnectionTarget{*context_.recorder, context_.record, context_.signalStates});
+    runner_.Run(*connection_);
+    return NextVerdict::Stay;
 }
 
 void CPage6::CopyControls() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "tesmar/recorder/connection_settings.h"
+#include "tesmar/recorder/recorder_connection.h"
+#include "tesmar/ui/adapters/procedure_runner.h"
 #include "tesmar/ui/wizard_context.h"
 #include "tesmar/ui/wizard_page.h"
 
@@ -8,7 +12,8 @@ class QComboBox;
 
 namespace tesmar {
 
-// Step 6: the operator picks the line and the recorder's address; Next connects to the recorder.
+// Step 6: the operator picks the line and the recorder's address; Next connects to the recorder
+// and the wizard goes on once the recorder has answered.
 class CPage6 : public WizardPage {
     Q_OBJECT
 
@@ -30,6 +35,8 @@ private:
 
     WizardContext& context_;
     ConnectionSettings settings_;
+    std::unique_ptr<RecorderConnection> connection_;
+    ProcedureRunner runner_;
     QComboBox* address_;
     QComboBox* port_;
     QComboBox* bitRate_;

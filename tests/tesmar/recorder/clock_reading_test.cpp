@@ -13,7 +13,11 @@ using testing::RecorderModel;
 
 class ClockReadingTest : public ::testing::Test, public RecorderBench {
 protected:
-    std::optional<ClockTexts> Read() { return ReadClocks(Session(), clock, record); }
+    std::optional<ClockTexts> Read() {
+        ClockReading reading(Session(), clock, record);
+        testing::RunAtOnce(reading);
+        return reading.Texts();
+    }
 };
 
 TEST_F(ClockReadingTest, ShowsTheRecorderAndThePcSideBySide) {

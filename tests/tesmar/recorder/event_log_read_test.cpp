@@ -170,7 +170,7 @@ TEST(EventLogRead, CancelLeavesTheItemNotTestedWithoutSamples) {
     Bench b(kDipItem, 1);
     b.SetEvent(0, 0, 10, kDip | 1100);
     b.record.EventLevel(kFirstEventSignal + kDipItem).AddSample(80);
-    Step step = b.read.Start();
+    Step step = b.driver.Start(b.read);
     EXPECT_TRUE(b.read.Waiting());
     EXPECT_EQ(b.Level().count, 0);  // the item starts afresh
     step = b.driver.TickAfter(b.read, step);

@@ -124,7 +124,7 @@ TEST_F(MeasurementRunTest, EachSampleIsTheSumOfItsReadsDividedByFifteen) {
     run.emplace(NewRun(12));
     // The main block is read at ticks 4, 8, ..., 60; the first seven give 46.00 Hz and 3.00 %,
     // the other eight 46.30 Hz and 3.30 %.
-    Step step = run->Start();
+    Step step = driver.Start(*run);
     while (!step.Finished()) {
         const std::vector<int> reads = MeasuredRegisters();
         const auto mainReads = std::count(reads.begin(), reads.end(), kRegMainBlock);
@@ -139,7 +139,7 @@ TEST_F(MeasurementRunTest, EachSampleIsTheSumOfItsReadsDividedByFifteen) {
 TEST_F(MeasurementRunTest, StartForgetsTheSignalsEarlierResults) {
     ASSERT_TRUE(Measure(2).Succeeded());
     run.emplace(NewRun(2));
-    run->Start();
+    driver.Start(*run);
     ExpectNoSample(2);
     EXPECT_EQ(record.frequency[1].count, 0) << "other signals untouched";
 }
@@ -274,7 +274,7 @@ TEST_F(MeasurementRunTest, CancelBetweenAnyTwoStepsLeavesNoSample) {
         recorder.failures[RecorderModel::kMeasure].push_back(Through());
         recorder.failures[RecorderModel::kMeasure].push_back(Timeout());
         run.emplace(NewRun(17));
-        Step step = run->Start();
+        Step step = driver.Start(*run);
         for (int i = 0; i < ticks; ++i) {
             step = driver.TickAfter(*run, step);
         }
@@ -328,7 +328,7 @@ protected:
 TEST_F(MeasurementAfterSetupModeTest, TheSwitchRunsFirstAndTheMeasurementBeginsOnlyAfterIt) {
     record.frequency[kSignal].AddSample(49.0);
     run.emplace(NewComposedRun());
-    Step step = run->Start();
+    Step step = driver.Start(*run);
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{kTextSetupModeWarning}))
         << "the warning comes at once";
     EXPECT_FALSE(run->Measuring());
@@ -400,7 +400,7 @@ TEST_F(MeasurementAfterSetupModeTest, AFailedSwitchLeavesTheSignalAsItWas) {
 TEST_F(MeasurementAfterSetupModeTest, CancelDuringTheSwitchEndsItAndTouchesNothing) {
     record.frequency[kSignal].AddSample(49.0);
     run.emplace(NewComposedRun());
-    const Step step = run->Start();
+    const Step step = driver.Start(*run);
     ASSERT_FALSE(step.Finished());
     EXPECT_TRUE(prompts.waitCursor);
     run->Cancel();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tesmar/core/wizard_navigation.h"
 #include "tests/support/recorder_bench.h"
 
 namespace tesmar {
@@ -19,8 +20,10 @@ protected:
         recorder.registers[kRegSerialNumber + 1] = 2345;
     }
 
+    // Pass: connected; Stay: the operator has been told why not.
     NextVerdict Connect(const ConnectionSettings& settings = {"115200", "COM1", "17"}) {
-        return ConnectRecorder(settings, {Session(), record, states});
+        RecorderConnection connection(settings, {Session(), record, states});
+        return testing::RunAtOnce(connection) ? NextVerdict::Pass : NextVerdict::Stay;
     }
 
     // A record holding results of the recorder connected before.
@@ -121,7 +124,8 @@ TEST_F(RecorderConnectionTest, RefusalsAfterTheOpenStayWithTheirTextAndKeepTheRe
         SignalStateTable keptStates;
         keptStates.SetState(0, SignalState::Failed);
         RecorderSession session(other, shown, kept);
-        EXPECT_EQ(ConnectRecorder({}, {session, kept, keptStates}), NextVerdict::Stay);
+        RecorderConnection connection({}, {session, kept, keptStates});
+        EXPECT_FALSE(testing::RunAtOnce(connection));
         EXPECT_EQ(keptStates.ItemState(SignalPage::Triangle, 0), SignalState::Failed);
         ASSERT_THAT(shown.Texts(), ElementsAre(c.text));
         EXPECT_EQ(shown.shown[0].icon, MessageIcon::Warning);

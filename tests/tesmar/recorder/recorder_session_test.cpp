@@ -18,7 +18,10 @@ constexpr std::uint32_t kWrongPassword = 0x00010002;  // 0001 0002
 
 class RecorderSessionTest : public ::testing::Test, public RecorderBench {
 protected:
-    bool Check() { return Session().LogIn(); }
+    bool Check() {
+        tesmar::LogIn login(Session());
+        return testing::RunAtOnce(login);
+    }
 };
 
 TEST_F(RecorderSessionTest, AsksOnceThenWritesThePasswordHalvesOnEveryCall) {
@@ -45,12 +48,13 @@ TEST(RecorderSession, KeepsAddressAndLoginInTheVerificationRecord) {
     record.modbusAddress = 5;
     EXPECT_EQ(session.Address(), 5);
     prompts.passwords = {kRightPassword};
-    EXPECT_TRUE(session.LogIn());
+    LogIn login(session);
+    EXPECT_TRUE(testing::RunAtOnce(login));
     EXPECT_TRUE(record.loggedIn);
     EXPECT_EQ(record.password, kRightPassword);
     record.Reset();  // another recorder: the login is asked for again
     prompts.passwords = {kRightPassword};
-    EXPECT_TRUE(session.LogIn());
+    EXPECT_TRUE(testing::RunAtOnce(login));
     EXPECT_EQ(prompts.passwordPrompts, 2);
 }
 

@@ -23,11 +23,10 @@ constexpr std::uint32_t kSecondsPerDay = 86400;
 struct SetupModeStandIn final : Procedure {
     bool succeeds = true;
     int started = 0;
-    Step Start() override {
+    Body Run() override {
         ++started;
-        return succeeds ? Step::Success() : Step::Failure();
+        co_return succeeds ? Step::Success() : Step::Failure();
     }
-    Step Tick() override { return Step::Failure(); }
 };
 
 // The procedure against the in-memory recorder, logged in, at noon of the recorder's day.
@@ -39,7 +38,7 @@ struct Bench : RecorderBench {
     // The calls made, but the password writes.
     std::vector<std::string> CallTrail() const { return RecorderBench::CallTrail(false); }
     Step RunToTheWait() {
-        Step step = start.Start();
+        Step step = driver.Start(start);
         while (!start.Waiting() && !step.Finished()) {
             step = driver.TickAfter(start, step);
         }

@@ -60,12 +60,12 @@ TEST_F(SetupModeSwitchTest, NothingWaitsInsideAStepAndTheWaitCursorStaysBetweenS
     recorder.registers[kRegOperatingMode] = 3;
     LogIn();
     SetupModeSwitch modeSwitch(Session(), clock, kAtOnce);
-    const Step first = modeSwitch.Start();
+    const Step first = driver.Start(modeSwitch);
     EXPECT_FALSE(first.Finished());
     EXPECT_EQ(first.delay, kPollPause);
     EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{0}));
     EXPECT_TRUE(prompts.waitCursor);
-    EXPECT_TRUE(modeSwitch.Tick().Succeeded());
+    EXPECT_TRUE(driver.Answer(modeSwitch, modeSwitch.Tick()).Succeeded());
     EXPECT_FALSE(prompts.waitCursor);
 }
 
@@ -213,8 +213,8 @@ TEST_F(SetupModeSwitchTest, CancelBetweenStepsLeavesTheRecorderAndTheCursorAlone
     LogIn();
     recorder.failures[RecorderModel::kRead] = {Through(), Busy()};
     SetupModeSwitch modeSwitch(Session(), clock, kAtOnce);
-    ASSERT_FALSE(modeSwitch.Start().Finished());
-    ASSERT_FALSE(modeSwitch.Tick().Finished());
+    ASSERT_FALSE(driver.Start(modeSwitch).Finished());
+    ASSERT_FALSE(driver.Answer(modeSwitch, modeSwitch.Tick()).Finished());
     const auto callsBefore = recorder.calls.size();
     modeSwitch.Cancel();
     EXPECT_FALSE(prompts.waitCursor);

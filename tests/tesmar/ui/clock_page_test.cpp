@@ -168,14 +168,19 @@ TEST_F(ClockPageTest, TheWindowPaintsWhileTheRecorderIsSteppedAndTheWizardStaysO
     EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
     EXPECT_TRUE(page->Applying());
 
-    // Cancel stops the setting before it asks; staying, the operator may leave again.
+    // Cancel answered No stops nothing: the setting goes on and writes the clock once the
+    // recorder answers; then the operator may leave again.
     h.prompts.answers = {Answer::No};
     h.sheet->CancelButton()->click();
-    EXPECT_FALSE(page->Applying());
+    EXPECT_TRUE(page->Applying());
+    EXPECT_TRUE(h.prompts.waitCursor);
+    EXPECT_THAT(h.prompts.Texts(), ElementsAre(kTextSetupModeWarning, "Закрыть программу?"));
+    h.recorder.failures[RecorderModel::kRead].clear();
+    QTRY_VERIFY(!page->Applying());
     EXPECT_FALSE(h.prompts.waitCursor);
     EXPECT_THAT(h.prompts.Texts(), ElementsAre(kTextSetupModeWarning, "Закрыть программу?"));
-    EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2));
-    EXPECT_TRUE(ClockWrites().empty());
+    EXPECT_THAT(h.recorder.WritesTo(kRegOperatingMode), ElementsAre(2, 3, 0));
+    EXPECT_EQ(ClockWrites().size(), 2u);
     QTRY_VERIFY(h.sheet->BackButton()->isEnabled());
     h.sheet->BackButton()->click();
     EXPECT_EQ(h.sheet->CurrentIndex(), kConnectionPage);
@@ -190,8 +195,8 @@ TEST_F(ClockPageTest, ClosingTheWizardEndsTheApplyBeforeItsOwnSwitch) {
     h.WatchTheCloseQuestion();
     h.prompts.answers = {Answer::Yes};  // close
     h.sheet->CancelButton()->click();
-    EXPECT_EQ(h.exchangeAtCloseQuestion, std::optional(false));
-    EXPECT_FALSE(page->Applying());
+    EXPECT_EQ(h.exchangeAtCloseQuestion, std::optional(true)) << "asked while the setting goes on";
+    EXPECT_FALSE(page->Applying()) << "Yes stopped it at its next answer";
     EXPECT_FALSE(page->RefreshTimer().isActive());
     // The closing switch finds the recorder busy and, silently, lets the program end.
     QTRY_VERIFY(!h.sheet->isVisible());

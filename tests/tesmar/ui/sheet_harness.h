@@ -19,6 +19,7 @@
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
 #include "tests/support/fake_seams.h"
+#include "tests/support/held_line.h"
 #include "tests/support/recorder_model.h"
 
 namespace tesmar::testing {
@@ -26,7 +27,7 @@ namespace tesmar::testing {
 struct SheetHarness {
     // Prompts and profile other than the harness's own, where a test needs real ones.
     explicit SheetHarness(Profile* useProfile = nullptr, OperatorPrompts* usePrompts = nullptr)
-        : session(recorder, usePrompts ? *usePrompts : prompts, record),
+        : session(line, usePrompts ? *usePrompts : prompts, record),
           context{record,
                   signalStates,
                   results,
@@ -98,6 +99,8 @@ struct SheetHarness {
     FakeClock clock;
     RecordingShell shell;
     RecorderModel recorder;
+    // Answers at once unless the test holds it.
+    HeldLine line{recorder};
     RecorderSession session;
     WizardContext context;
     std::unique_ptr<CTesmarSheet> sheet;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
-#include "tesmar/ui/adapters/worker_thread_server.h"
+#include "tesmar/ui/adapters/worker_thread_line.h"
 #include "tests/support/recorder_model.h"
 
 namespace tesmar {
@@ -70,80 +73,68 @@ private:
     bool open_ = false;
 };
 
-TEST(WorkerThreadServerTest, ExchangesRunOnOneWorkerAndAnswerAsTheClientDoes) {
+TEST(WorkerThreadLineTest, ExchangesRunInOrderOnOneWorkerAndAnswerOnTheWindowsThread) {
     HookedServer client;
     client.model.registers[100] = 7;
     client.model.registers[101] = 8;
+    client.model.failures[RecorderModel::kRead] = {testing::Through(), testing::Timeout()};
     std::vector<std::thread::id> callers;
     client.onCall = [&] { callers.push_back(std::this_thread::get_id()); };
-    WorkerThreadServer server(client);
+    WorkerThreadLine line(client);
 
-    RegisterArray values(2);
-    ASSERT_EQ(server.ReadRegisters(1, 100, 2, values), 1);
-    EXPECT_EQ(values.Get(0), 7);
-    EXPECT_EQ(values.Get(1), 8);
-    Identification identification{};
-    ASSERT_EQ(server.Identify(1, identification), 1);
-    EXPECT_EQ(identification, client.model.identification);
+    std::vector<Reply> replies;
+    std::vector<std::thread::id> answeredOn;
+    const auto keep = [&](Reply reply) {
+        replies.push_back(std::move(reply));
+        answeredOn.push_back(std::this_thread::get_id());
+    };
+    line.Send(Request::Read(1, 100, 2), keep);
+    line.Send(Request::Identify(1), keep);
+    line.Send(Request::Read(1, 100, 2), keep);
+    EXPECT_TRUE(replies.empty()) << "answers come as events, never inside Send";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 3; }, 10000));
 
-    client.model.failures[RecorderModel::kRead].push_back(testing::Timeout());
-    EXPECT_EQ(server.ReadRegisters(1, 100, 2, values), 0);
-    EXPECT_EQ(server.LastError().code, LinkErrorCode::Timeout) << "the worker's error, handed back";
-
+    EXPECT_TRUE(replies[0].Ok());
+    EXPECT_EQ(replies[0].values.Get(0), 7);
+    EXPECT_EQ(replies[0].values.Get(1), 8);
+    EXPECT_EQ(replies[1].identification, client.model.identification);
+    EXPECT_EQ(replies[2].error.code, LinkErrorCode::Timeout) << "the client's error, handed back";
     ASSERT_EQ(callers.size(), 3u);
     EXPECT_NE(callers[0], std::this_thread::get_id());
     EXPECT_EQ(callers[1], callers[0]);
     EXPECT_EQ(callers[2], callers[0]);
+    for (const auto id : answeredOn) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
 }
 
-TEST(WorkerThreadServerTest, TheCallersEventLoopRunsWhileTheExchangeIsUnderWay) {
+TEST(WorkerThreadLineTest, TheWindowsTimersRunWhileAnExchangeIsUnderWay) {
     HookedServer client;
     Gate gate;
     bool gateOpened = false;
-    // The exchange completes only once a timer of the calling thread has fired.
+    // The exchange completes only once a timer of the window's thread has fired.
     client.onCall = [&] { gateOpened = gate.WaitOpen(); };
-    WorkerThreadServer server(client);
+    WorkerThreadLine line(client);
+    std::optional<Reply> reply;
+    line.Send(Request::Read(1, 100, 1), [&](Reply r) { reply = std::move(r); });
     QTimer::singleShot(0, [&] { gate.Open(); });
-
-    RegisterArray values(1);
-    EXPECT_EQ(server.ReadRegisters(1, 100, 1, values), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 10000));
     EXPECT_TRUE(gateOpened) << "the window's timer did not run during the exchange";
+    EXPECT_TRUE(reply->Ok());
 }
 
-TEST(WorkerThreadServerTest, ACallFromAnExchangesWaitQueuesBehindIt) {
+TEST(WorkerThreadLineTest, AnswersNotYetDeliveredAreDroppedWithTheLine) {
     HookedServer client;
-    Gate gate;
-    std::vector<int> order;
-    client.onCall = [&] {
-        if (order.empty()) {
-            order.push_back(1);
-            gate.WaitOpen();
-        } else {
-            order.push_back(2);
-        }
-    };
-    WorkerThreadServer server(client);
-    // While the first exchange waits, a timer of the window makes a second one.
-    QTimer::singleShot(0, [&] {
-        gate.Open();
-        RegisterArray inner(1);
-        EXPECT_EQ(server.ReadRegisters(1, 100, 1, inner), 1);
-    });
-    RegisterArray values(1);
-    EXPECT_EQ(server.ReadRegisters(1, 100, 1, values), 1);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
-}
-
-TEST(WorkerThreadServerTest, AThreadWithoutAnEventLoopSimplyWaits) {
-    HookedServer client;
-    client.model.registers[100] = 5;
-    WorkerThreadServer server(client);
-    int answer = 0;
-    RegisterArray values(1);
-    std::thread caller([&] { answer = server.ReadRegisters(1, 100, 1, values); });
-    caller.join();
-    EXPECT_EQ(answer, 1);
-    EXPECT_EQ(values.Get(0), 5);
+    bool answered = false;
+    {
+        WorkerThreadLine line(client);
+        Gate done;
+        client.onCall = [&] { done.Open(); };
+        line.Send(Request::Read(1, 100, 1), [&](Reply) { answered = true; });
+        ASSERT_TRUE(done.WaitOpen());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace
