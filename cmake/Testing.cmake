@@ -2,7 +2,7 @@ include(GoogleTest)
 
 # Test code is compiled without optimisation: its time goes into generating GoogleTest's
 # templates, which -O2 nearly doubled, and nothing in it is worth optimising. What it tests is
-# built as the build type says. The precompiled test headers share the option (tests/support).
+# built as the build type says. The precompiled test headers share the option.
 set(BENCH_TEST_COMPILE_OPTIONS -O0)
 
 # bench_add_gtest(NAME <name> LABEL <unit|ui|e2e> [THREADS] [OWN_PROGRAM]
