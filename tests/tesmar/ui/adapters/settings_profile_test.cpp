@@ -64,7 +64,7 @@ TEST_F(SettingsProfileTest, WritesReachTheFileAtOnce) {
 
 TEST_F(SettingsProfileTest, TheRunningProgramsKeyIsItsExecutableName) {
     const QString executable = SettingsProfile::ExecutableName();
-    EXPECT_EQ(executable, QStringLiteral("settings_profile_test"));
+    EXPECT_EQ(executable, QStringLiteral(TEST_PROGRAM_NAME));
     EXPECT_EQ(SettingsProfile().Location(),
               folder_.filePath(QStringLiteral("Kvirta/") + executable + QStringLiteral(".conf")));
 }

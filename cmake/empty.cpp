@@ -1,0 +1,1 @@
+// The source the precompiled headers are compiled with; it holds nothing of its own.
