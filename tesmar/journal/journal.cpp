@@ -22,6 +22,23 @@ bool NamesServer(std::string_view text) {
            !text.starts_with('.') && !text.starts_with('~');
 }
 
+std::filesystem::path AbsoluteFile(std::string_view file) {
+    std::error_code ignored;  // without a working folder the path stays as written
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ignored);
+    return (absolute.empty() ? std::filesystem::path(file) : absolute).lexically_normal();
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    return AbsoluteFile(a) == AbsoluteFile(b);
+}
+
+// libpq marks the options that hold secrets (password, sslpassword, ...) with '*'.
+bool Secret(const PQconninfoOption& option) {
+    const std::string_view keyword = option.keyword;
+    return (option.dispchar != nullptr && std::string_view(option.dispchar) == "*") ||
+           keyword == "password" || keyword == "sslpassword";
+}
+
 std::filesystem::path DataHome() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
         return data;
@@ -59,6 +76,8 @@ std::string_view JournalErrorText(JournalErrorCode code) {
             return "Журнал поверок ведёт более новая версия программы";
         case JournalErrorCode::Malformed:
             return "Запись не может быть внесена в журнал поверок";
+        case JournalErrorCode::Unreadable:
+            return "Запись журнала поверок не читается";
     }
     return "Ошибка журнала поверок";
 }
@@ -75,11 +94,14 @@ JournalLocation DefaultJournalLocation() {
 }
 
 JournalLocation ParseJournalLocation(std::string_view text) {
+    const JournalLocation standard = DefaultJournalLocation();
     if (text.empty()) {
-        return DefaultJournalLocation();
+        return standard;
     }
-    return {NamesServer(text) ? JournalLocation::Kind::PostgreSQL : JournalLocation::Kind::SQLite,
-            std::string(text)};
+    if (NamesServer(text)) {
+        return {JournalLocation::Kind::PostgreSQL, std::string(text), false};
+    }
+    return {JournalLocation::Kind::SQLite, std::string(text), SameFile(text, standard.target)};
 }
 
 JournalLocation ChooseJournalLocation(const std::optional<std::string>& commandLine,
@@ -107,12 +129,18 @@ std::string DisplayedJournalLocation(const JournalLocation& location) {
         if (option->val == nullptr) {
             continue;
         }
-        const bool secret = std::string_view(option->keyword) == "password";
         shown += (shown.empty() ? "" : " ") + std::string(option->keyword) + "=" +
-                 (secret ? std::string("***") : std::string(option->val));
+                 (Secret(*option) ? std::string("***") : std::string(option->val));
     }
     PQconninfoFree(options);
     return shown;
+}
+
+std::string JournalIdentity(const JournalLocation& location) {
+    if (location.kind == JournalLocation::Kind::SQLite) {
+        return AbsoluteFile(location.target).string();
+    }
+    return DisplayedJournalLocation(location);
 }
 
 std::unique_ptr<Journal> OpenJournal(const JournalLocation& location) {
@@ -120,7 +148,7 @@ std::unique_ptr<Journal> OpenJournal(const JournalLocation& location) {
         return OpenSqlJournal(
             OpenPostgresConnection(location.target, DisplayedJournalLocation(location)));
     }
-    return OpenSqlJournal(OpenSqliteConnection(location.target));
+    return OpenSqlJournal(OpenSqliteConnection(location.target, location.createIfMissing));
 }
 
 }  // namespace tesmar

@@ -41,6 +41,8 @@ struct NewJournalEntry {
     std::string bench;                    // the bench (computer) that ran the verification
     std::string loggedInAs;               // the person logged in to the computer
     std::optional<std::string> replaces;  // a correction names the id of the entry it corrects
+    // A run of the simulator ("imitator"): every reading made up. Never enters a journal.
+    bool simulated = false;
 };
 
 // One entry of the journal. The record and the protocol never change once added; the details
@@ -94,6 +96,7 @@ enum class JournalErrorCode {
     NotFound,     // no entry with that id
     NewerSchema,  // the journal was written by a newer program
     Malformed,    // an entry offered with fields that cannot be stored
+    Unreadable,   // a stored entry holds a value this program cannot read
 };
 
 // The operator's text for a code.
@@ -140,6 +143,12 @@ public:
     // `intervalMonths`) is no later than `today` + `days`: overdue first, then by due date.
     virtual std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
                                           int days) const = 0;
+
+    // The stored rows that listings (Find, DueList) have left out since the journal was opened
+    // because a value in them cannot be read (a serial number "abc" written by hand, say), each
+    // named once: "entry 3f9a1c2e4b5d: serial_number: \"abc\" is not a number ...". A tool shows
+    // them, so that a bad row is never skipped in silence.
+    virtual std::vector<std::string> SkippedRows() const { return {}; }
 };
 
 // Where a journal is kept: a SQLite file, or a PostgreSQL server given by a libpq connection
@@ -148,12 +157,16 @@ struct JournalLocation {
     enum class Kind { SQLite, PostgreSQL };
     Kind kind = Kind::SQLite;
     std::string target;  // the file's path, or the connection string
+    // A SQLite file that is not there is made only when this is set: at the default location, and
+    // when asked (tesmar-journal init). A mistyped path is refused instead of starting a second,
+    // empty journal beside the lab's.
+    bool createIfMissing = true;
 
     bool operator==(const JournalLocation&) const = default;
 };
 
 // The embedded default: "journal.sqlite" in the program's folder under the user's data folder
-// ($XDG_DATA_HOME, or ~/.local/share, then "tesmar").
+// ($XDG_DATA_HOME, or ~/.local/share, then "tesmar"); made when it is not there yet.
 JournalLocation DefaultJournalLocation();
 
 // That program's folder under the user's data folder, which also holds the entries waiting for
@@ -161,20 +174,27 @@ JournalLocation DefaultJournalLocation();
 std::filesystem::path JournalDataFolder();
 
 // The location a user wrote (command line --journal, TESMAR_JOURNAL, the "journal" setting): a
-// postgresql:// or postgres:// URI or key=value words name a server, anything else a SQLite file.
-// Empty text gives the default.
+// postgresql:// or postgres:// URI or key=value words name a server, anything else a SQLite file,
+// which must exist unless it is the default one. Empty text gives the default.
 JournalLocation ParseJournalLocation(std::string_view text);
 
 // The first given of: command line, environment (TESMAR_JOURNAL), settings; else the default.
 JournalLocation ChooseJournalLocation(const std::optional<std::string>& commandLine,
                                       const std::optional<std::string>& settings);
 
-// The location for showing (logs, messages, titles): a password in it is replaced by "***".
+// The location for showing (logs, messages, titles): every secret of a connection string (password,
+// sslpassword, any other libpq marks as secret) is replaced by "***".
 std::string DisplayedJournalLocation(const JournalLocation& location);
 
-// Opens the journal, creating it or bringing its schema up to date on the way. Passwords come
-// from where libpq reads them (PGPASSFILE/~/.pgpass, a service file, PGPASSWORD), best not from
-// the connection string. Unreachable when it cannot be opened.
+// Which journal a location names, as an entry waiting for it remembers it: a SQLite file's
+// absolute path, or the connection string as shown (no secret in it, so written down safely; the
+// same server and database however the string is spelt).
+std::string JournalIdentity(const JournalLocation& location);
+
+// Opens the journal, creating it (a SQLite file only with createIfMissing) or bringing its schema
+// up to date on the way. Passwords come from where libpq reads them (PGPASSFILE/~/.pgpass, a
+// service file, PGPASSWORD), best not from the connection string. Unreachable when it cannot be
+// opened, or when a SQLite file is not there and may not be made.
 std::unique_ptr<Journal> OpenJournal(const JournalLocation& location);
 
 }  // namespace tesmar

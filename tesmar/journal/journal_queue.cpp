@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace tesmar {
 namespace {
 
 constexpr const char* kExtension = ".entry";
+// Beside an entry the journal refused: why, in the journal's words.
+constexpr const char* kRefusalExtension = ".refused";
 
 nlohmann::json::binary_t Binary(std::string_view bytes) {
     return nlohmann::json::binary_t(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -24,7 +27,7 @@ std::string Text(const nlohmann::json& value) {
 }
 
 // CBOR keeps the protocol's Windows-1251 bytes as they are.
-std::vector<std::uint8_t> Encoded(const NewJournalEntry& entry) {
+std::vector<std::uint8_t> Encoded(const NewJournalEntry& entry, const std::string& journal) {
     const LocalTime& t = entry.verifiedAt;
     nlohmann::json json = {
         {"record", Binary(entry.record)},
@@ -37,11 +40,13 @@ std::vector<std::uint8_t> Encoded(const NewJournalEntry& entry) {
         {"bench", Binary(entry.bench)},
         {"logged_in_as", Binary(entry.loggedInAs)},
         {"replaces", entry.replaces ? nlohmann::json(*entry.replaces) : nlohmann::json()},
+        {"journal", Binary(journal)},
     };
     return nlohmann::json::to_cbor(json);
 }
 
-NewJournalEntry Decoded(const std::string& bytes) {
+// The entry and the journal it is meant for (empty in a file queued before entries noted it).
+std::pair<NewJournalEntry, std::string> Decoded(const std::string& bytes) {
     const nlohmann::json json = nlohmann::json::from_cbor(bytes);
     NewJournalEntry entry;
     entry.record = Text(json.at("record"));
@@ -58,7 +63,32 @@ NewJournalEntry Decoded(const std::string& bytes) {
     if (!json.at("replaces").is_null()) {
         entry.replaces = json.at("replaces").get<std::string>();
     }
-    return entry;
+    return {std::move(entry), json.contains("journal") ? Text(json.at("journal")) : std::string()};
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+std::filesystem::path RefusalFile(std::filesystem::path entryFile) {
+    return entryFile.replace_extension(kRefusalExtension);
+}
+
+QueuedEntry Read(const std::filesystem::path& file) {
+    QueuedEntry queued{file, std::nullopt, {}, std::nullopt};
+    try {
+        auto [entry, journal] = Decoded(FileText(file));
+        queued.entry = std::move(entry);
+        queued.journal = std::move(journal);
+    } catch (const nlohmann::json::exception&) {
+        // unreadable: kept, never thrown away unseen
+    }
+    std::error_code error;
+    if (std::filesystem::exists(RefusalFile(file), error)) {
+        queued.refusal = FileText(RefusalFile(file));
+    }
+    return queued;
 }
 
 std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& folder) {
@@ -81,10 +111,13 @@ std::vector<std::filesystem::path> WaitingFiles(const std::filesystem::path& fol
 
 JournalQueue::JournalQueue(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-bool JournalQueue::Put(const NewJournalEntry& entry) {
+bool JournalQueue::Put(const NewJournalEntry& entry, const std::string& journal) {
+    if (entry.simulated) {
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    const std::vector<std::uint8_t> bytes = Encoded(entry);
+    const std::vector<std::uint8_t> bytes = Encoded(entry, journal);
     return ReplaceFileContents(
         folder_ / (JournalEntryId(entry.record) + kExtension),
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -94,26 +127,48 @@ std::size_t JournalQueue::Waiting() const {
     return WaitingFiles(folder_).size();
 }
 
-std::size_t JournalQueue::Deliver(Journal& journal) {
-    std::size_t delivered = 0;
+std::vector<QueuedEntry> JournalQueue::List() const {
+    std::vector<QueuedEntry> listed;
     for (const std::filesystem::path& file : WaitingFiles(folder_)) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        listed.push_back(Read(file));
+    }
+    return listed;
+}
+
+QueueDelivery JournalQueue::Deliver(Journal& journal, const std::string& identity) {
+    QueueDelivery delivery;
+    for (const std::filesystem::path& file : WaitingFiles(folder_)) {
+        QueuedEntry queued = Read(file);
+        if (!queued.entry) {
+            delivery.unreadable.push_back(std::move(queued));
+            continue;
+        }
+        if (!identity.empty() && !queued.journal.empty() && queued.journal != identity) {
+            delivery.elsewhere.push_back(std::move(queued));
+            continue;
+        }
         try {
-            journal.Add(Decoded(bytes));
+            journal.Add(*queued.entry);
         } catch (const JournalError& error) {
             if (error.code() == JournalErrorCode::Unreachable) {
                 throw;
             }
-            continue;  // kept for a person to look at; the others still go
-        } catch (const nlohmann::json::exception&) {
-            continue;  // unreadable: kept, never thrown away unseen
+            // Kept, with the reason beside it for the operator and the queue's listing; the
+            // next start offers it again (the journal's rights may have changed by then).
+            std::string reason = error.what();
+            // A server's message ends with its own line break.
+            reason.erase(reason.find_last_not_of(" \t\r\n") + 1);
+            queued.refusal = std::move(reason);
+            ReplaceFileContents(RefusalFile(file), *queued.refusal);
+            delivery.refused.push_back(std::move(queued));
+            continue;
         }
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        ++delivered;
+        std::filesystem::remove(RefusalFile(file), ignored);
+        ++delivery.delivered;
     }
-    return delivered;
+    return delivery;
 }
 
 std::filesystem::path DefaultJournalQueueFolder() {

@@ -44,7 +44,9 @@ public:
     virtual std::string_view BytesType() const = 0;
 };
 
-std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& file);
+// The file is made, with its folder, only when `create` is set; otherwise a file that is not there
+// is Unreachable.
+std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& file, bool create = true);
 
 // `connection` is a libpq connection string; `shown` is the same without its password.
 std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& connection,

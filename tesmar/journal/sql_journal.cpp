@@ -1,8 +1,11 @@
 #include "tesmar/journal/sql_journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -94,11 +97,22 @@ std::string TimeText(const LocalTime& t) {
                    t.second);
 }
 
-LocalTime ParseTime(const std::string& text) {
+// A stored value this program cannot read (a row written by hand, say): which, and why.
+struct UnreadableValue {
+    std::string problem;
+};
+
+LocalTime ParseTime(const std::optional<std::string>& text) {
     LocalTime t;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour,
-                    &t.minute, &t.second) != 6) {
-        throw JournalError(JournalErrorCode::Malformed, "verified_at: " + text);
+    char extra = 0;
+    if (!text ||
+        std::sscanf(text->c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour,
+                    &t.minute, &t.second, &extra) != 6 ||
+        t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
+        t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+        t.second > 60) {
+        throw UnreadableValue{"verified_at: \"" + text.value_or("") +
+                              "\" is not a moment as YYYY-MM-DD HH:MM:SS"};
     }
     return t;
 }
@@ -107,28 +121,44 @@ std::string DayText(const LocalTime& t) {
     return FormatC("%04d-%02d-%02d", t.year, t.month, t.day);
 }
 
-int Number(const std::optional<std::string>& text) {
-    return text ? std::stoi(*text) : 0;
+int StoredNumber(const std::optional<std::string>& text, const char* column, int min, int max) {
+    int value = 0;
+    const char* begin = text ? text->data() : nullptr;
+    const char* end = text ? text->data() + text->size() : nullptr;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (!text || error != std::errc() || stop != end || value < min || value > max) {
+        throw UnreadableValue{std::string(column) + ": \"" + text.value_or("") +
+                              "\" is not a number from " + std::to_string(min) + " to " +
+                              std::to_string(max)};
+    }
+    return value;
 }
 
 JournalEntry Listed(const SqlRow& row) {
     JournalEntry entry;
     entry.id = row.at(0).value_or("");
     entry.protocolName = row.at(1).value_or("");
-    entry.serialNumber = Number(row.at(2));
-    entry.kind = static_cast<VerificationKind>(Number(row.at(3)));
-    entry.verifiedAt = ParseTime(row.at(4).value_or(""));
-    entry.verdict = static_cast<Verdict>(Number(row.at(5)));
+    entry.serialNumber =
+        StoredNumber(row.at(2), "serial_number", 0, std::numeric_limits<std::int32_t>::max());
+    entry.kind = static_cast<VerificationKind>(StoredNumber(row.at(3), "kind", 0, 1));
+    entry.verifiedAt = ParseTime(row.at(4));
+    entry.verdict = static_cast<Verdict>(StoredNumber(row.at(5), "verdict", 0, 2));
     entry.bench = row.at(6).value_or("");
     entry.loggedInAs = row.at(7).value_or("");
     entry.replaces = row.at(8);
     entry.metrologist = row.at(9);
     entry.owner = row.at(10);
     entry.sticker = row.at(11);
-    entry.registry.state = static_cast<RegistryState>(Number(row.at(12)));
+    entry.registry.state =
+        static_cast<RegistryState>(StoredNumber(row.at(12), "registry_state", 0, 2));
     entry.registry.uploadFile = row.at(13).value_or("");
     entry.registry.uploadDate = row.at(14).value_or("");
     return entry;
+}
+
+// How a row that cannot be read is named: by the start of its id, as listings show ids.
+std::string RowName(const SqlRow& row) {
+    return "entry " + row.at(0).value_or("(no id)").substr(0, 12);
 }
 
 // The serial number as stored (decimal, no leading zeros) when the text is one; otherwise the
@@ -209,6 +239,10 @@ public:
         if (entry.serialNumber < 0) {
             throw JournalError(JournalErrorCode::Malformed, "serial number unknown");
         }
+        if (entry.simulated) {
+            throw JournalError(JournalErrorCode::Malformed,
+                               "a simulator run (/imitator): its readings are made up");
+        }
         const std::string id = JournalEntryId(entry.record);
         const std::string serial = std::to_string(entry.serialNumber);
         const std::string at = TimeText(entry.verifiedAt);
@@ -286,7 +320,9 @@ public:
         sql += " ORDER BY verified_at, id";
         std::vector<JournalEntry> entries;
         for (const SqlRow& row : db_->Run(sql, values)) {
-            entries.push_back(Listed(row));
+            if (std::optional<JournalEntry> entry = Readable(row)) {
+                entries.push_back(std::move(*entry));
+            }
         }
         return entries;
     }
@@ -299,7 +335,13 @@ public:
         if (rows.empty()) {
             return std::nullopt;
         }
-        JournalEntry entry = Listed(rows.front());
+        JournalEntry entry;
+        try {
+            entry = Listed(rows.front());
+        } catch (const UnreadableValue& bad) {
+            throw JournalError(JournalErrorCode::Unreadable,
+                               RowName(rows.front()) + ": " + bad.problem);
+        }
         entry.record = rows.front().at(15).value_or("");
         entry.protocol = rows.front().at(16).value_or("");
         return entry;
@@ -328,7 +370,8 @@ public:
             if (rows.empty()) {
                 throw JournalError(JournalErrorCode::NotFound, id);
             }
-            if (Number(rows.front().at(0)) == static_cast<int>(RegistryState::NotSent)) {
+            if (Number(rows.front().at(0), "registry_state") ==
+                static_cast<int>(RegistryState::NotSent)) {
                 throw JournalError(JournalErrorCode::Refused,
                                    id + ": not in an upload file, so it cannot have been sent");
             }
@@ -357,7 +400,11 @@ public:
         std::vector<DueEntry> due;
         for (const SqlRow& row : db_->Run(
                  sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
-            JournalEntry entry = Listed(row);
+            std::optional<JournalEntry> readable = Readable(row);
+            if (!readable) {
+                continue;
+            }
+            JournalEntry entry = std::move(*readable);
             const std::chrono::year_month_day dueDay =
                 AddMonths(Day(entry.verifiedAt), intervalMonths);
             if (dueDay <= limit) {
@@ -371,7 +418,32 @@ public:
         return due;
     }
 
+    std::vector<std::string> SkippedRows() const override { return skipped_; }
+
 private:
+    // The entry of a listed row, or nothing when a value in it cannot be read; such a row is
+    // named among the skipped ones.
+    std::optional<JournalEntry> Readable(const SqlRow& row) const {
+        try {
+            return Listed(row);
+        } catch (const UnreadableValue& bad) {
+            const std::string name = RowName(row);
+            if (skippedNames_.insert(name).second) {
+                skipped_.push_back(name + ": " + bad.problem);
+            }
+            return std::nullopt;
+        }
+    }
+
+    // A number the journal keeps for itself; a JournalError when it cannot be read.
+    static int Number(const std::optional<std::string>& text, const char* what) {
+        try {
+            return StoredNumber(text, what, 0, std::numeric_limits<int>::max());
+        } catch (const UnreadableValue& bad) {
+            throw JournalError(JournalErrorCode::Unreadable, bad.problem);
+        }
+    }
+
     void BringSchemaUpToDate() {
         WriteTransaction transaction(*db_);
         db_->LockSchema();
@@ -379,7 +451,9 @@ private:
             db_->Run("CREATE TABLE journal_schema (version INTEGER NOT NULL)", {});
             db_->Run("INSERT INTO journal_schema (version) VALUES (0)", {});
         }
-        const int version = Number(db_->Run("SELECT version FROM journal_schema", {}).at(0).at(0));
+        const std::vector<SqlRow> versions = db_->Run("SELECT version FROM journal_schema", {});
+        const int version =
+            Number(versions.empty() ? std::nullopt : versions.front().at(0), "schema version");
         if (version > kJournalSchemaVersion) {
             throw JournalError(JournalErrorCode::NewerSchema,
                                FormatC("schema version %d, this program knows up to %d", version,
@@ -431,6 +505,8 @@ private:
     }
 
     std::unique_ptr<SqlConnection> db_;
+    mutable std::vector<std::string> skipped_;
+    mutable std::set<std::string> skippedNames_;
 };
 
 }  // namespace

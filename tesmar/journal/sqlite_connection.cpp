@@ -30,11 +30,18 @@ bool DatabaseGone(int code) {
 
 class SqliteConnection final : public SqlConnection {
 public:
-    explicit SqliteConnection(const std::string& file) : file_(file) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
-        const int opened = sqlite3_open_v2(file.c_str(), &db_,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteConnection(const std::string& file, bool create) : file_(file) {
+        std::error_code error;
+        if (create) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+        } else if (!std::filesystem::is_regular_file(file, error)) {
+            throw JournalError(JournalErrorCode::Unreachable,
+                               file +
+                                   ": no journal there (a new one is made only at the default "
+                                   "location or by tesmar-journal init)");
+        }
+        const int opened = sqlite3_open_v2(
+            file.c_str(), &db_, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
         if (opened != SQLITE_OK) {
             const std::string detail = Describe(opened);
             sqlite3_close(db_);
@@ -143,8 +150,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& file) {
-    return std::make_unique<SqliteConnection>(file);
+std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& file, bool create) {
+    return std::make_unique<SqliteConnection>(file, create);
 }
 
 }  // namespace tesmar

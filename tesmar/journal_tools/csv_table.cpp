@@ -4,7 +4,10 @@ namespace tesmar {
 
 std::string CsvCell(std::string_view text) {
     std::string cell;
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
+    // A tab or a carriage return in front is dropped by some spreadsheets, and what follows is
+    // then read as a formula all the same.
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
         cell = "'";
     }
     cell += text;

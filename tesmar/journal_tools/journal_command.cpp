@@ -6,6 +6,7 @@
 
 #include "tesmar/journal/finished_verification.h"
 #include "tesmar/journal/journal.h"
+#include "tesmar/journal/journal_queue.h"
 #include "tesmar/journal_tools/csv_table.h"
 #include "tesmar/journal_tools/entry_columns.h"
 #include "tesmar/journal_tools/filter_options.h"
@@ -51,6 +52,12 @@ std::string JournalCommandUsage() {
                "kept\n"
                "  export [FILTER...] [--output FILE.csv]\n"
                "                            the entries selected as a table separated by ';'\n"
+               "  init                      make a new SQLite journal at LOCATION (any other file\n"
+               "                            that is not there is refused, not made), or the\n"
+               "                            tables of a new PostgreSQL journal\n"
+               "  queue                     the finished verifications of this user waiting for a\n"
+               "                            journal: which journal each is for, and why a\n"
+               "                            journal refused it\n"
                "\n"
                "ID is an entry's id as listed, or its first characters when no other entry starts "
                "so.\n"
@@ -64,7 +71,8 @@ std::string JournalCommandUsage() {
            "                      a postgresql:// URI; the password from ~/.pgpass or a service "
            "file);\n"
            "                      else TESMAR_JOURNAL, else journal.sqlite in the user's data "
-           "folder\n";
+           "folder\n"
+           "                      (made there when it is not there yet)\n";
 }
 
 namespace {
@@ -381,10 +389,53 @@ private:
     const Clock& clock_;
 };
 
+void NoMoreWords(Words words) {
+    if (!words.Empty()) {
+        throw UsageError{"unexpected \"" + words.Take() + "\""};
+    }
+}
+
+// Makes the journal a location names: a SQLite file only here (a mistyped path anywhere else is
+// refused rather than made), the tables of a PostgreSQL journal as any first start would.
+void Init(JournalLocation where, Words words, std::ostream& out) {
+    NoMoreWords(std::move(words));
+    std::error_code error;
+    const bool there =
+        where.kind == JournalLocation::Kind::SQLite && std::filesystem::exists(where.target, error);
+    where.createIfMissing = true;
+    OpenJournal(where);
+    out << DisplayedJournalLocation(where)
+        << (where.kind == JournalLocation::Kind::PostgreSQL ? ": journal ready\n"
+            : there                                         ? ": journal already there\n"
+                                                            : ": journal created\n");
+}
+
+// The entries of this user's queue: which journal each waits for, and why one refused it.
+void ListQueue(Words words, std::ostream& out) {
+    NoMoreWords(std::move(words));
+    const std::vector<QueuedEntry> waiting = JournalQueue(DefaultJournalQueueFolder()).List();
+    if (waiting.empty()) {
+        out << "nothing waits for a journal\n";
+    }
+    for (const QueuedEntry& queued : waiting) {
+        if (!queued.entry) {
+            out << queued.file.string() << ": cannot be read; left where it is\n";
+            continue;
+        }
+        out << JournalEntryId(queued.entry->record).substr(0, 12) << "  "
+            << MomentText(queued.entry->verifiedAt) << "  "
+            << SerialText(queued.entry->serialNumber) << "  for "
+            << (queued.journal.empty() ? std::string("any journal") : queued.journal) << "  "
+            << (queued.refusal ? "refused: " + *queued.refusal : std::string("waiting")) << "\n";
+    }
+}
+
 }  // namespace
 
 int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& out,
                       std::ostream& err, ShellOpener& opener, const Clock& clock) {
+    std::unique_ptr<Journal> journal;
+    int status = kJournalCommandFailed;
     try {
         std::optional<std::string> location;
         std::vector<std::string> words;
@@ -403,11 +454,20 @@ int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& o
         }
         const std::string name = words.front();
         words.erase(words.begin());
-        if (!Command::Commands().contains(name)) {
+        if (name != "init" && name != "queue" && !Command::Commands().contains(name)) {
             throw UsageError{"unknown command \"" + name + "\""};
         }
-        const auto journal = OpenJournal(ChooseJournalLocation(location, std::nullopt));
-        return Command(*journal, out, opener, clock).Run(name, Words(std::move(words)));
+        if (name == "queue") {
+            ListQueue(Words(std::move(words)), out);
+            return 0;
+        }
+        const JournalLocation where = ChooseJournalLocation(location, std::nullopt);
+        if (name == "init") {
+            Init(where, Words(std::move(words)), out);
+            return 0;
+        }
+        journal = OpenJournal(where);
+        status = Command(*journal, out, opener, clock).Run(name, Words(std::move(words)));
     } catch (const UsageError& e) {
         err << "tesmar-journal: " << e.message << "\n" << JournalCommandUsage();
         return kJournalCommandUsage;
@@ -421,7 +481,14 @@ int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& o
     } catch (const RegistryError& e) {
         err << "tesmar-journal: " << e.what() << "\n";
     }
-    return kJournalCommandFailed;
+    // Rows a listing left out because they cannot be read are named, never passed over in
+    // silence.
+    if (journal) {
+        for (const std::string& row : journal->SkippedRows()) {
+            err << "tesmar-journal: skipped " << row << "\n";
+        }
+    }
+    return status;
 }
 
 }  // namespace tesmar

@@ -186,7 +186,20 @@ int RunFromJournal(const Arguments& args) {
     }
     const auto journal = OpenJournal(
         ChooseJournalLocation(args.journal->empty() ? std::nullopt : args.journal, std::nullopt));
-    const JournalUploadReport report = WriteUploadFromJournal(*journal, lab, request);
+    // Rows a listing left out because they cannot be read are named, whatever else happens.
+    const auto nameSkipped = [&journal] {
+        for (const std::string& row : journal->SkippedRows()) {
+            std::cerr << "tesmar-registry: skipped " << row << "\n";
+        }
+    };
+    JournalUploadReport report;
+    try {
+        report = WriteUploadFromJournal(*journal, lab, request);
+    } catch (...) {
+        nameSkipped();
+        throw;
+    }
+    nameSkipped();
     for (const std::filesystem::path& file : report.written) {
         std::cout << file.string() << "\n";
     }

@@ -101,7 +101,10 @@ TEST(JournalConcurrency, KilledBenchLosesNothingAndAddsNothingTwice) {
     const std::string location = (folder / "journal.sqlite").string();
     constexpr int kBenches = 2;
 #endif
-    OpenJournal(ParseJournalLocation(location));  // the schema, before the benches race
+    // Made once, as tesmar-journal init does, with its schema, before the benches race.
+    JournalLocation made = ParseJournalLocation(location);
+    made.createIfMissing = true;
+    OpenJournal(made);
 
     const unsigned seed = std::random_device{}();
     std::mt19937 draw(seed);

@@ -85,17 +85,103 @@ TEST_F(JournalDeliveryTest, NothingWaitingMeansNoConnectionAtStart) {
     EXPECT_EQ(opened_, 0);
 }
 
-TEST_F(JournalDeliveryTest, AnEntryTheJournalRefusesStaysWhileTheOthersGo) {
+// An entry the journal refuses stays in the queue with the reason beside it; the operator hears of
+// it once in each run, at the start of the next one too, and the queue's listing shows why.
+TEST_F(JournalDeliveryTest, AnEntryTheJournalRefusesStaysWhileTheOthersGoAndTheOperatorIsTold) {
     JournalQueue queue(folder_ / "queue");
-    NewJournalEntry orphan = TestEntry(1, {2026, 1, 1});
-    orphan.replaces = "an entry this journal never had";
+    NewJournalEntry orphan = TestEntry(1, {2026, 1, 1, 9, 5, 0});
+    orphan.replaces = std::string(64, 'a');
     ASSERT_TRUE(queue.Put(orphan));
     ASSERT_TRUE(queue.Put(TestEntry(2, {2026, 1, 2})));
     JournalDelivery delivery(Opener(), queue);
-    EXPECT_EQ(delivery.DeliverWaiting(), "");
+    const std::string told = delivery.DeliverWaiting();
+    EXPECT_NE(told.find("Журнал поверок не принял поверки"), std::string::npos) << told;
+    EXPECT_NE(told.find("зав.№00001 от 01.01.2026 09:05: В журнале поверок нет такой записи: "
+                        "replaces aaaa"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("tesmar-journal queue"), std::string::npos) << told;
     EXPECT_EQ(queue.Waiting(), 1u);
     ASSERT_EQ(Entries().size(), 1u);
     EXPECT_EQ(Entries()[0].serialNumber, 2);
+    const std::vector<QueuedEntry> listed = queue.List();
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(listed[0].entry);
+    EXPECT_EQ(listed[0].entry->record, orphan.record);
+    EXPECT_EQ(listed[0].refusal,
+              "В журнале поверок нет такой записи: replaces " + std::string(64, 'a'));
+
+    // Once in a run: a later Finish of this run does not repeat it.
+    EXPECT_EQ(delivery.Deliver(TestEntry(3, {2026, 1, 3})), "");
+    EXPECT_EQ(JournalDelivery(Opener(), queue).DeliverWaiting(), told) << "the next start";
+
+    // Once the journal takes it, it leaves the queue with its reason.
+    NewJournalEntry original = TestEntry(4, {2025, 12, 1});
+    original.record = "{\"the original\": 1}";
+    OpenJournal({JournalLocation::Kind::SQLite, Location()})->Add(original);
+    orphan.replaces = JournalEntryId(original.record);
+    std::filesystem::remove(listed[0].file);
+    ASSERT_TRUE(queue.Put(orphan));
+    EXPECT_EQ(JournalDelivery(Opener(), queue).DeliverWaiting(), "");
+    EXPECT_EQ(queue.Waiting(), 0u);
+    EXPECT_TRUE(queue.List().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "queue"),
+                            std::filesystem::directory_iterator()),
+              0)
+        << "the reason went with the entry";
+}
+
+// An entry queued while the lab's shared journal was unreachable waits for that journal, even when
+// the next start works with another; entries queued before they named their journal go anywhere.
+TEST_F(JournalDeliveryTest, AnEntryWaitsForTheJournalItWasMeantFor) {
+    const JournalLocation shared{JournalLocation::Kind::SQLite,
+                                 (folder_ / "shared" / "journal.sqlite").string(), false};
+    const JournalLocation local{JournalLocation::Kind::SQLite, Location()};
+    OpenJournal(local);
+    JournalQueue queue(folder_ / "queue");
+    const NewJournalEntry entry = TestEntry(1, {2026, 1, 1, 9, 5, 0});
+    const std::string waiting =
+        JournalDelivery(shared, queue, RunKind::Recorder, {"bench-1", "x"}).Deliver(entry);
+    EXPECT_NE(waiting.find("Журнал поверок недоступен"), std::string::npos) << waiting;
+    ASSERT_EQ(queue.List().size(), 1u);
+    EXPECT_EQ(queue.List()[0].journal, JournalIdentity(shared));
+
+    const std::string told =
+        JournalDelivery(local, queue, RunKind::Recorder, {"bench-1", "x"}).DeliverWaiting();
+    EXPECT_NE(told.find("для другого журнала поверок"), std::string::npos) << told;
+    EXPECT_NE(told.find("зав.№00001 от 01.01.2026 09:05 — журнал " + JournalIdentity(shared)),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(Entries().empty()) << "the local journal took what was meant for the shared one";
+    EXPECT_EQ(queue.Waiting(), 1u);
+
+    std::filesystem::create_directories(folder_ / "shared");
+    JournalLocation made = shared;
+    made.createIfMissing = true;
+    OpenJournal(made);
+    EXPECT_EQ(JournalDelivery(shared, queue, RunKind::Recorder).DeliverWaiting(), "");
+    EXPECT_EQ(queue.Waiting(), 0u);
+    EXPECT_EQ(OpenJournal(shared)->Find({}).size(), 1u);
+
+    ASSERT_TRUE(queue.Put(TestEntry(2, {2026, 1, 2})));  // names no journal
+    EXPECT_EQ(JournalDelivery(local, queue, RunKind::Recorder).DeliverWaiting(), "");
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
+// The simulator's readings are made up: its Finish adds nothing to a journal or to the queue.
+TEST_F(JournalDeliveryTest, ASimulatorRunEntersNeitherTheJournalNorTheQueue) {
+    const JournalLocation local{JournalLocation::Kind::SQLite, Location()};
+    JournalQueue queue(folder_ / "queue");
+    JournalDelivery simulator(local, queue, RunKind::Simulator, {"bench-1", "x"});
+    EXPECT_EQ(simulator.DeliverFinished(folder_ / "Поверка ВМ7.14 Зав№9 от 01_01_2026 0900.htm"),
+              "");
+    NewJournalEntry simulated = TestEntry(9, {2026, 1, 1});
+    simulated.simulated = true;
+    EXPECT_EQ(simulator.Deliver(simulated), "");
+    EXPECT_EQ(JournalDelivery(local, queue, RunKind::Recorder).Deliver(simulated), "");
+    EXPECT_FALSE(queue.Put(simulated));
+    EXPECT_EQ(queue.Waiting(), 0u);
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(JournalDeliveryTest, WithoutAQueueTheEntryStillGoesOrTheOperatorIsToldEachTime) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tesmar/journal/journal.h"
+#include "tesmar/journal/journal_delivery.h"
 #include "tesmar/journal/sql_connection.h"
 #include "tesmar/journal/sql_journal.h"
 #include "tests/tesmar/journal/journal_test_entries.h"
@@ -203,6 +204,78 @@ TEST_F(JournalStoreTest, RegistryStateGoesThroughUploadToSentAndBack) {
     EXPECT_EQ(journal_->Get(b)->registry, RegistryStatus{});
 }
 
+// Rows written by hand (the benches' role may insert) can hold anything: every listing skips a row
+// it cannot read and names it, instead of failing on it.
+TEST_F(JournalStoreTest, ARowThatCannotBeReadIsNamedAndSkipped) {
+    Added(TestEntry(1, {2025, 1, 10}));
+    Added(TestEntry(2, {2025, 1, 11}));
+    const struct {
+        const char* id;
+        const char* serial;
+        std::int64_t kind;
+        const char* at;
+        std::int64_t verdict;
+        std::int64_t state;
+        const char* problem;
+    } bad[] = {
+        {"bad-serial", "abc", 0, "2025-01-05 10:00:00", 0, 0, "serial_number: \"abc\""},
+        {"bad-kind", "5", 7, "2025-01-05 10:00:00", 0, 0, "kind: \"7\""},
+        {"bad-moment", "6", 0, "yesterday", 0, 0, "verified_at: \"yesterday\""},
+        {"bad-month", "6", 0, "2025-13-05 10:00:00", 0, 0, "verified_at: \"2025-13-05"},
+        {"bad-verdict", "7", 0, "2025-01-05 10:00:00", -1, 0, "verdict: \"-1\""},
+        {"bad-state", "8", 0, "2025-01-05 10:00:00", 0, 9, "registry_state: \"9\""},
+        {"big-serial", "99999999999", 0, "2025-01-05 10:00:00", 0, 0, "serial_number"},
+    };
+    const std::unique_ptr<SqlConnection> db = Database();
+    for (const auto& row : bad) {
+        db->Run(
+            "INSERT INTO entries (id, protocol_name, serial_number, kind, verified_at, "
+            "verdict, bench, logged_in_as, registry_state, record, protocol) VALUES ($1, "
+            "'p.htm', $2, $3, $4, $5, 'by hand', 'x', $6, $7, $7)",
+            {std::string_view(row.id), std::string_view(row.serial), row.kind,
+             std::string_view(row.at), row.verdict, row.state, SqlBytes{row.id}});
+    }
+    // The due list reads each recorder's latest verification: here the unreadable one.
+    db->Run(
+        "INSERT INTO latest_verifications (serial_number, entry_id, verified_at) "
+        "VALUES ('abc', 'bad-serial', '2025-01-05 10:00:00')",
+        {});
+
+    EXPECT_EQ(Serials({}), (std::set<int>{1, 2}));
+    EXPECT_EQ(Serials({.verdict = Verdict::Passed}), (std::set<int>{1, 2}));
+    EXPECT_EQ(journal_->DueList(12, {2026, 1, 1}, 30).size(), 2u);
+    const std::vector<std::string> skipped = journal_->SkippedRows();
+    ASSERT_EQ(skipped.size(), std::size(bad)) << ::testing::PrintToString(skipped);
+    for (const auto& row : bad) {
+        const bool named = std::ranges::any_of(skipped, [&](const std::string& line) {
+            return line.starts_with("entry " + std::string(row.id) + ": ") &&
+                   line.find(row.problem) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << row.id << " in " << ::testing::PrintToString(skipped);
+        try {
+            journal_->Get(row.id);
+            ADD_FAILURE() << row.id << " was read";
+        } catch (const JournalError& error) {
+            EXPECT_EQ(error.code(), JournalErrorCode::Unreadable);
+            EXPECT_NE(std::string(error.what()).find(row.problem), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// The simulator's readings are made up: such a run is no verification of a recorder.
+TEST_F(JournalStoreTest, ASimulatorRunNeverEntersTheJournal) {
+    NewJournalEntry simulated = TestEntry(9, {2026, 1, 1});
+    simulated.simulated = true;
+    try {
+        journal_->Add(simulated);
+        ADD_FAILURE() << "a simulator run was added";
+    } catch (const JournalError& error) {
+        EXPECT_EQ(error.code(), JournalErrorCode::Malformed);
+    }
+    EXPECT_TRUE(journal_->Find({}).empty());
+}
+
 TEST_F(JournalStoreTest, RecordAndProtocolNeverChange) {
     const std::string id = Added(TestEntry(1, {2026, 1, 1}));
     const std::unique_ptr<SqlConnection> db = Database();
@@ -316,6 +389,51 @@ TEST_F(JournalStoreTest, TheBenchRoleAddsAndReadsButCannotDelete) {
         }
     }
     EXPECT_EQ(journal_->Find({}).size(), 2u);
+}
+
+// A journal that refuses an entry (a role without INSERT, say): the entry stays in the bench's
+// queue with the server's reason, the operator hears of it at Finish and at every start, and it
+// goes once the role may add it.
+TEST_F(JournalStoreTest, AnEntryTheServerRefusesStaysQueuedAndIsTold) {
+    server->Sql(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'reader') "
+        "THEN CREATE ROLE reader LOGIN; END IF; END $$");
+    server->Sql(
+        "GRANT USAGE ON SCHEMA public TO reader; "
+        "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader",
+        database_);
+    const JournalLocation reader{JournalLocation::Kind::PostgreSQL,
+                                 server->Connection(database_, "reader"), false};
+    const std::filesystem::path queueFolder =
+        std::filesystem::temp_directory_path() / ("journal-refused-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(queueFolder);
+    JournalQueue queue(queueFolder);
+    const NewJournalEntry entry = TestEntry(3, {2026, 2, 3, 11, 30, 0});
+
+    const std::string atFinish =
+        JournalDelivery(reader, queue, RunKind::Recorder, {"bench-9", "x"}).Deliver(entry);
+    for (const std::string& told :
+         {atFinish, JournalDelivery(reader, queue, RunKind::Recorder).DeliverWaiting()}) {
+        EXPECT_NE(told.find("Журнал поверок не принял поверки"), std::string::npos) << told;
+        EXPECT_NE(told.find("зав.№00003 от 03.02.2026 11:30: Журнал поверок отклонил изменение"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("permission denied"), std::string::npos) << told;
+    }
+    ASSERT_EQ(queue.List().size(), 1u);
+    EXPECT_EQ(queue.List()[0].journal, JournalIdentity(reader));
+    EXPECT_NE(queue.List()[0].refusal.value_or("").find("permission denied"), std::string::npos);
+    EXPECT_TRUE(journal_->Find({}).empty());
+
+    server->Sql(
+        "GRANT INSERT ON entries TO reader; "
+        "GRANT INSERT, UPDATE ON latest_verifications TO reader",
+        database_);
+    EXPECT_EQ(JournalDelivery(reader, queue, RunKind::Recorder).DeliverWaiting(), "");
+    EXPECT_EQ(queue.Waiting(), 0u);
+    ASSERT_EQ(journal_->Find({}).size(), 1u);
+    EXPECT_EQ(journal_->Find({})[0].bench, "bench-1");
+    std::filesystem::remove_all(queueFolder);
 }
 #endif
 

@@ -21,6 +21,10 @@ TEST(CsvCell, QuotesWhatWouldBreakTheTableAndDisarmsFormulas) {
         {"+1", "'+1"},
         {"-1", "'-1"},
         {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {"\t", "'\t"},
+        {"a\tb", "a\tb"},
         {"a=b", "a=b"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/journal/journal_queue.h"
+#include "tesmar/journal/sql_connection.h"
 #include "tesmar/journal_tools/journal_texts.h"
 #include "tests/tesmar/journal_tools/journal_fixture.h"
 #include "tests/tesmar/protocol/program_run.h"
@@ -217,6 +219,89 @@ TEST_F(JournalTool, ConfirmsAnUploadFileAndReturnsEntriesToNotSent) {
               "tesmar-journal: no entry is in an upload file named other.xml\n");
 }
 
+// A row written by hand with a serial number "abc" (the benches' role may insert): every command
+// names it and goes on with the rest; none aborts.
+TEST_F(JournalTool, ARowThatCannotBeReadIsNamedAndSkippedByEveryCommand) {
+    Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    Add("periodic_all_pass", 102, Moment(2025, 1, 10));
+    OpenSqliteConnection((folder.path() / "journal.sqlite").string())
+        ->Run(
+            "INSERT INTO entries (id, protocol_name, serial_number, kind, verified_at, verdict, "
+            "bench, logged_in_as, record, protocol) VALUES ('0badc0ffee00', 'p.htm', 'abc', 1, "
+            "'2026-01-11 09:00:00', 0, 'by hand', 'x', X'7B7D', X'00')");
+    const std::string named =
+        "tesmar-journal: skipped entry 0badc0ffee00: serial_number: \"abc\" is not a number";
+    for (const std::string command : {"list", "list --verdict passed", "export", "show 0bad"}) {
+        const Run run = Start(command);
+        EXPECT_EQ(run.exitCode, command == "show 0bad" ? 1 : 0) << command << "\n" << run.err;
+        EXPECT_NE(run.err.find(named), std::string::npos) << command << "\n" << run.err;
+    }
+    EXPECT_EQ(Serials(Start("list").out), (std::vector<std::string>{"00102", "00101"}));
+    const Run shown = Start("show 0badc0ffee00");
+    EXPECT_EQ(shown.exitCode, 1);
+    EXPECT_EQ(shown.err,
+              "tesmar-journal: Запись журнала поверок не читается: entry 0badc0ffee00: "
+              "serial_number: \"abc\" is not a number from 0 to 2147483647\n");
+}
+
+// A journal file is made only at the default location or by init: a mistyped path is refused and
+// nothing is made there.
+TEST_F(JournalTool, AJournalIsMadeOnlyWhenAskedOrAtTheDefaultLocation) {
+    const std::filesystem::path other = folder.path() / "lab" / "jurnal.sqlite";
+    const std::string journal = "--journal '" + other.string() + "' ";
+    const Run mistyped = Start(journal + "list");
+    EXPECT_EQ(mistyped.exitCode, 1);
+    EXPECT_EQ(mistyped.err, "tesmar-journal: Журнал поверок недоступен: " + other.string() +
+                                ": no journal there (a new one is made only at the default "
+                                "location or by tesmar-journal init)\n");
+    EXPECT_FALSE(std::filesystem::exists(other.parent_path()));
+
+    const Run made = Start(journal + "init");
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out, other.string() + ": journal created\n");
+    EXPECT_EQ(Start(journal + "init").out, other.string() + ": journal already there\n");
+    EXPECT_EQ(Start(journal + "list").exitCode, 0);
+    EXPECT_EQ(Start(journal + "init now").exitCode, 2);
+
+    // The default one is made by the first command that needs it.
+    const Run first = testing::RunProgram("env",
+                                          "-u TESMAR_JOURNAL XDG_DATA_HOME='" +
+                                              (folder.path() / "data").string() + "' '" +
+                                              TESMAR_JOURNAL_TOOL + "' list",
+                                          folder.path());
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "tesmar" / "journal.sqlite"));
+}
+
+// The queue of the user's finished verifications not yet in a journal: for which journal each
+// waits, and why a journal refused one.
+TEST_F(JournalTool, QueueListsWhatWaitsForWhichJournalAndWhy) {
+    EXPECT_EQ(Start("queue").out, "nothing waits for a journal\n");
+    JournalQueue queue(folder.path() / "tesmar" / "journal-queue");
+    const NewJournalEntry waiting = Verification("periodic_all_pass", 101, Moment(2026, 1, 10));
+    ASSERT_TRUE(queue.Put(waiting, "host=db.lab dbname=journal"));
+    NewJournalEntry orphan = Verification("periodic_all_pass", 102, Moment(2026, 1, 11, 14, 5));
+    orphan.replaces = "0000";
+    ASSERT_TRUE(queue.Put(orphan));
+    const QueueDelivery offered =
+        queue.Deliver(*journal, JournalIdentity({JournalLocation::Kind::SQLite,
+                                                 (folder.path() / "journal.sqlite").string()}));
+    EXPECT_EQ(offered.refused.size(), 1u);
+    EXPECT_EQ(offered.elsewhere.size(), 1u);
+
+    const Run run = Start("queue");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(JournalEntryId(waiting.record).substr(0, 12) +
+                           "  2026-01-10 09:00  00101  for host=db.lab dbname=journal  waiting\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(JournalEntryId(orphan.record).substr(0, 12) +
+                           "  2026-01-11 14:05  00102  for any journal  refused: В журнале "
+                           "поверок нет такой записи: replaces 0000\n"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(JournalTool, WrongCommandLinesAreRefusedWithTheUsage) {
     const struct {
         const char* arguments;
@@ -242,7 +327,7 @@ TEST_F(JournalTool, WrongCommandLinesAreRefusedWithTheUsage) {
     }
     const Run help = testing::RunProgram(TESMAR_JOURNAL_TOOL, "--help", folder.path());
     for (const char* word : {"list", "show", "open", "set", "confirm", "unconfirm", "due", "import",
-                             "export", "--serial", "--journal", "--version"}) {
+                             "export", "init", "queue", "--serial", "--journal", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
 }

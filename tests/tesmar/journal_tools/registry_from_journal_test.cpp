@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tesmar/journal/sql_connection.h"
 #include "tests/tesmar/journal_tools/journal_fixture.h"
 #include "tests/tesmar/protocol/program_run.h"
 #include "tests/tesmar/protocol/temp_folder.h"
@@ -31,6 +32,12 @@ std::size_t Results(const std::filesystem::path& upload) {
 class RegistryFromJournal : public ::testing::Test {
 protected:
     using Run = testing::ProgramRun;
+
+    // The lab's journal is made once (a mistyped --journal is refused, never made).
+    RegistryFromJournal() {
+        const Run init = Journal("init");
+        EXPECT_EQ(init.exitCode, 0) << init.err;
+    }
 
     // A program with data and settings folders of the test's own, over the test's journal.
     Run Start(const char* program, const std::string& arguments) {
@@ -126,6 +133,27 @@ TEST_F(RegistryFromJournal, NamesStalePartsOfAnEarlierSplitAndWritesNothing) {
                   (folder.path() / "upload-3.xml").string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(Upload()));
     EXPECT_NE(Journal("list").out.find("not sent"), std::string::npos);
+}
+
+// A row the benches' role wrote by hand with a serial number "abc": named, left out, and the
+// readable entries written.
+TEST_F(RegistryFromJournal, ARowThatCannotBeReadIsNamedAndTheOthersWritten) {
+    std::ofstream(Values()) << "serial;sticker\n";
+    Verify("periodic_all_pass", 100, 1);
+    ImportProtocols();
+    OpenSqliteConnection(JournalFile().string())
+        ->Run(
+            "INSERT INTO entries (id, protocol_name, serial_number, kind, verified_at, verdict, "
+            "bench, logged_in_as, record, protocol) VALUES ('0badc0ffee00', 'p.htm', 'abc', 1, "
+            "'2026-11-02 09:00:00', 0, 'by hand', 'x', X'7B7D', X'00')");
+
+    const Run run = Registry();
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Results(Upload()), 1u);
+    EXPECT_NE(run.err.find("tesmar-registry: skipped entry 0badc0ffee00: serial_number: \"abc\""),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(RegistryFromJournal, JournalOptionsAndRecordFilesDoNotMix) {
