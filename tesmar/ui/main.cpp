@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
     const JournalLocation journalLocation =
         ChooseJournalLocation(options.journal, profile.GetString("journal", ""));
     JournalQueue journalQueue(DefaultJournalQueueFolder());
-    JournalDelivery journal([&journalLocation] { return OpenJournal(journalLocation); },
-                            journalQueue);
+    // Entries wait for the journal they are meant for; a simulator run's enter none.
+    JournalDelivery journal(journalLocation, journalQueue,
+                            record.simulator ? RunKind::Simulator : RunKind::Recorder);
     // The trace of the debug flag goes to standard error. Exchanges run on a worker thread, so
     // that a silent line never stops the window painting.
     ModbusClient client(clock, std::cerr);
