@@ -8,7 +8,7 @@
 #include "emulators/recorder/fault_plan.h"
 #include "emulators/recorder/measuring_unit.h"
 #include "emulators/recorder/recorder.h"
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 
 namespace emu {
 

@@ -12,7 +12,7 @@
 #include "emulators/recorder/event_log.h"
 #include "emulators/recorder/measuring_unit.h"
 #include "emulators/recorder/recorder_clock.h"
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/recorder/recorder_registers.h"
 
 namespace emu {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 
 namespace emu {
 

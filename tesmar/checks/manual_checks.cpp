@@ -39,7 +39,7 @@ CheckOutcome Pass() {
     return {};
 }
 CheckOutcome Fail(std::string message) {
-    return {NextVerdict::Fail, std::move(message)};
+    return {CheckResult::Failed, std::move(message)};
 }
 
 // Reads every text, in `checkOrder`; the first unreadable one keeps the operator on the page
@@ -51,7 +51,7 @@ std::optional<CheckOutcome> ReadNumbers(std::span<const std::string* const> text
     for (const int field : checkOrder) {
         const auto value = TextToNumber(*texts[static_cast<std::size_t>(field)]);
         if (!value) {
-            return CheckOutcome{NextVerdict::Stay, kEnterNumber, field};
+            return CheckOutcome{CheckResult::Unreadable, kEnterNumber, field};
         }
         values[static_cast<std::size_t>(field)] = *value;
     }

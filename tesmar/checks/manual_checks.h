@@ -4,16 +4,18 @@
 
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
-#include "tesmar/core/wizard_navigation.h"
 
 namespace tesmar {
 
-// How a manual check page's Next ended: go on, stay (with the field to correct), or fail with
-// the message that tells the operator why the verification cannot go on.
+// What a manual check found: the values passed, failed (the verification cannot go on), or a
+// text is no number and the operator is to correct it. The wizard decides where that leads.
+enum class CheckResult { Passed, Failed, Unreadable };
+
+// A manual check's result with the message that tells the operator why.
 struct CheckOutcome {
-    NextVerdict verdict = NextVerdict::Pass;
+    CheckResult result = CheckResult::Passed;
     std::string message;  // shown in a plain message box; empty: nothing is shown
-    int focusField = -1;  // on Stay: the field to correct, by its position on the page
+    int focusField = -1;  // when unreadable: the field to correct, by its position on the page
 };
 
 // Intro page: list index 0 primary, 1 periodic. Sets the kind and the tolerance multiplier.

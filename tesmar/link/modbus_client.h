@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/link/line_settings.h"
 #include "tesmar/link/link_error.h"
 #include "tesmar/link/modbus_framing.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"

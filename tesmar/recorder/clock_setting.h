@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"
 #include "tesmar/recorder/setup_mode_switch.h"

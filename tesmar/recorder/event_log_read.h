@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/signal_state.h"
-#include "tesmar/measure/recorder_events.h"
+#include "tesmar/recorder/recorder_events.h"
 #include "tesmar/recorder/operating_mode_read.h"
 #include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/measure/signal_programme.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 
 namespace tesmar {
 

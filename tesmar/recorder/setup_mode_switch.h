@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/recorder/procedure.h"
 #include "tesmar/recorder/recorder_session.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_client.h"

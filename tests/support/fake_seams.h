@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/profile.h"
 #include "tesmar/core/shell.h"

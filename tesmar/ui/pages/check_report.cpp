@@ -10,10 +10,18 @@ NextVerdict Report(const CheckOutcome& outcome, OperatorPrompts& prompts,
         prompts.Message(outcome.message, MessageIcon::None);
     }
     const auto field = static_cast<std::size_t>(outcome.focusField);
-    if (outcome.verdict == NextVerdict::Stay && field < fields.size()) {
+    switch (outcome.result) {
+        case CheckResult::Passed:
+            return NextVerdict::Pass;
+        case CheckResult::Failed:
+            return NextVerdict::Fail;
+        case CheckResult::Unreadable:
+            break;
+    }
+    if (field < fields.size()) {
         fields[field]->setFocus();
     }
-    return outcome.verdict;
+    return NextVerdict::Stay;
 }
 
 }  // namespace tesmar

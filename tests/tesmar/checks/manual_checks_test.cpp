@@ -45,7 +45,7 @@ TEST(ClimateCheck, LimitsAreInclusive) {
         results.humidity = c.h;
         results.climateOk = !c.passes;
         const auto outcome = CheckClimate(results);
-        EXPECT_EQ(outcome.verdict, c.passes ? NextVerdict::Pass : NextVerdict::Fail)
+        EXPECT_EQ(outcome.result, c.passes ? CheckResult::Passed : CheckResult::Failed)
             << c.t << " " << c.h;
         EXPECT_EQ(outcome.message, c.passes ? "" : kClimate);
         EXPECT_EQ(results.climateOk, c.passes);
@@ -55,44 +55,44 @@ TEST(ClimateCheck, LimitsAreInclusive) {
 TEST(InspectionAndStrength, RefusalFailsInspectionSilentlyAndStrengthWithMessage) {
     StepResults results;
     const auto refused = CheckInspection(results);
-    EXPECT_EQ(refused.verdict, NextVerdict::Fail);
+    EXPECT_EQ(refused.result, CheckResult::Failed);
     EXPECT_EQ(refused.message, "");
     results.inspectionConfirmed = true;
-    EXPECT_EQ(CheckInspection(results).verdict, NextVerdict::Pass);
+    EXPECT_EQ(CheckInspection(results).result, CheckResult::Passed);
 
     EXPECT_EQ(CheckStrength(results).message,
               "Электрическая прочность изоляции не соответствует установленным требованиям.\n"
               "Поверка не может быть продолжена. ");
     results.strengthPassed = true;
-    EXPECT_EQ(CheckStrength(results).verdict, NextVerdict::Pass);
+    EXPECT_EQ(CheckStrength(results).result, CheckResult::Passed);
 }
 
 TEST(InsulationCheck, NumbersCheckedFromTheLastRowFirstThenTheLimit) {
     struct Case {
         std::array<std::string, 4> texts;  // screen order: земля-К0, земля-К1, земля-К2, К0-К1
-        NextVerdict verdict;
+        CheckResult verdict;
         std::string message;
         int focus;
     };
     const Case cases[] = {
-        {{"2", "2", "2", "2"}, NextVerdict::Pass, "", -1},
-        {{"", "", "2", ""}, NextVerdict::Stay, kEnterNumber, 3},
-        {{"", "x", "2", "5"}, NextVerdict::Stay, kEnterNumber, 0},
-        {{"5", "5", "0x", "5"}, NextVerdict::Stay, kEnterNumber, 2},
-        {{"5", "1", "5", "5"}, NextVerdict::Fail, kInsulation, -1},
-        {{"5", "5", "5", "0"}, NextVerdict::Fail, kInsulation, -1},
-        {{"1.99", "5", "5", "5"}, NextVerdict::Fail, kInsulation, -1},
+        {{"2", "2", "2", "2"}, CheckResult::Passed, "", -1},
+        {{"", "", "2", ""}, CheckResult::Unreadable, kEnterNumber, 3},
+        {{"", "x", "2", "5"}, CheckResult::Unreadable, kEnterNumber, 0},
+        {{"5", "5", "0x", "5"}, CheckResult::Unreadable, kEnterNumber, 2},
+        {{"5", "1", "5", "5"}, CheckResult::Failed, kInsulation, -1},
+        {{"5", "5", "5", "0"}, CheckResult::Failed, kInsulation, -1},
+        {{"1.99", "5", "5", "5"}, CheckResult::Failed, kInsulation, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texts[0] + "|" + c.texts[1] + "|" + c.texts[2] + "|" + c.texts[3]);
         StepResults results;
         results.insulationResistance = c.texts;
-        results.insulationOk = c.verdict == NextVerdict::Stay;  // a refusal leaves the flag
+        results.insulationOk = c.verdict == CheckResult::Unreadable;  // a refusal leaves the flag
         const auto outcome = CheckInsulation(results);
-        EXPECT_EQ(outcome.verdict, c.verdict);
+        EXPECT_EQ(outcome.result, c.verdict);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.focusField, c.focus);
-        EXPECT_EQ(results.insulationOk, c.verdict != NextVerdict::Fail);
+        EXPECT_EQ(results.insulationOk, c.verdict != CheckResult::Failed);
         EXPECT_EQ(results.insulationResistance, c.texts) << "texts stay as typed";
     }
 }
@@ -101,37 +101,37 @@ TEST(InputCircuitCheck, ResistancesBeforeCapacitancesAndResistanceMessageFirst) 
     struct Case {
         std::array<std::string, 3> r;
         std::array<std::string, 3> c;
-        NextVerdict verdict;
+        CheckResult verdict;
         std::string message;
         int focus;
         bool resistanceOk;
         bool capacitanceOk;
     };
     const Case cases[] = {
-        {{"500", "500", "500"}, {"200", "200", "200"}, NextVerdict::Pass, "", -1, true, true},
+        {{"500", "500", "500"}, {"200", "200", "200"}, CheckResult::Passed, "", -1, true, true},
         {{"499", "500", "500"},
          {"200", "201", "200"},
-         NextVerdict::Fail,
+         CheckResult::Failed,
          kResistance,
          -1,
          false,
          false},
         {{"500", "500", "500"},
          {"200", "200", "201"},
-         NextVerdict::Fail,
+         CheckResult::Failed,
          kCapacitance,
          -1,
          true,
          false},
         {{"500", "500", "500"},
          {"", "200", "200"},
-         NextVerdict::Stay,
+         CheckResult::Unreadable,
          kEnterNumber,
          3,
          false,
          false},
-        {{"500", "", "500"}, {"", "", ""}, NextVerdict::Stay, kEnterNumber, 1, false, false},
-        {{"0", "500", "500"}, {"0", "0", "0"}, NextVerdict::Fail, kResistance, -1, false, true},
+        {{"500", "", "500"}, {"", "", ""}, CheckResult::Unreadable, kEnterNumber, 1, false, false},
+        {{"0", "500", "500"}, {"0", "0", "0"}, CheckResult::Failed, kResistance, -1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.r[0] + "|" + c.r[1] + "|" + c.c[0] + "|" + c.c[2]);
@@ -139,7 +139,7 @@ TEST(InputCircuitCheck, ResistancesBeforeCapacitancesAndResistanceMessageFirst) 
         results.inputResistance = c.r;
         results.inputCapacitance = c.c;
         const auto outcome = CheckInputCircuits(results);
-        EXPECT_EQ(outcome.verdict, c.verdict);
+        EXPECT_EQ(outcome.result, c.verdict);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.focusField, c.focus);
         EXPECT_EQ(results.inputResistanceOk, c.resistanceOk);

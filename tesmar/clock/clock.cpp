@@ -1,4 +1,4 @@
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 
 #include <ctime>
 

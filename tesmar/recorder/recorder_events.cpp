@@ -1,4 +1,4 @@
-#include "tesmar/measure/recorder_events.h"
+#include "tesmar/recorder/recorder_events.h"
 
 #include <algorithm>
 
