@@ -4,9 +4,9 @@
 
 #include "tesmar/clock/clock.h"
 #include "tesmar/core/signal_state.h"
-#include "tesmar/recorder/recorder_events.h"
 #include "tesmar/recorder/operating_mode_read.h"
 #include "tesmar/recorder/procedure.h"
+#include "tesmar/recorder/recorder_events.h"
 #include "tesmar/recorder/recorder_session.h"
 #include "tesmar/recorder/seconds_wait.h"
 
