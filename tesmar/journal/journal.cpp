@@ -50,10 +50,14 @@ std::filesystem::path DataHome() {
 }  // namespace
 
 std::string JournalEntryId(std::string_view record) {
+    return ContentHash(record);
+}
+
+std::string ContentHash(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(record.data(), record.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-        throw JournalError(JournalErrorCode::Malformed, "the record's hash cannot be computed");
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+        throw JournalError(JournalErrorCode::Malformed, "the hash cannot be computed");
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string id;
@@ -141,6 +145,25 @@ std::string JournalIdentity(const JournalLocation& location) {
         return AbsoluteFile(location.target).string();
     }
     return DisplayedJournalLocation(location);
+}
+
+// A journal that keeps no uploads (a wrapper in a test, say) refuses them.
+std::vector<std::string> Journal::RecordUploads(const std::vector<NewUpload>&, const std::string&,
+                                                const std::string&, bool) {
+    throw JournalError(JournalErrorCode::Refused, "this journal keeps no uploads");
+}
+void Journal::MarkUploadWritten(const std::string&) {
+    throw JournalError(JournalErrorCode::Refused, "this journal keeps no uploads");
+}
+std::vector<Upload> Journal::Uploads(const std::optional<std::string>&,
+                                     const std::optional<UploadState>&) const {
+    return {};
+}
+void Journal::ConfirmUpload(const std::string&) {
+    throw JournalError(JournalErrorCode::Refused, "this journal keeps no uploads");
+}
+void Journal::WithdrawUpload(const std::string&) {
+    throw JournalError(JournalErrorCode::Refused, "this journal keeps no uploads");
 }
 
 std::unique_ptr<Journal> OpenJournal(const JournalLocation& location) {

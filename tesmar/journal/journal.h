@@ -24,8 +24,38 @@ struct RegistryStatus {
     RegistryState state = RegistryState::NotSent;
     std::string uploadFile;  // InUploadFile and ConfirmedSent: the upload file's name
     std::string uploadDate;  // InUploadFile and ConfirmedSent: YYYY-MM-DD the file was written
+    // The upload (Upload::id) that holds the entry; empty for one marked by MarkInUploadFile
+    // (before uploads were recorded).
+    std::string uploadId = {};
 
     bool operator==(const RegistryStatus&) const = default;
+};
+
+// Where an upload file stands. Recorded: the journal holds it, its file is not yet known to have
+// been published (the run that writes it may still be at work, or was cut short); Written: its
+// file was published; Confirmed: the registry took it; Withdrawn: it will not be (or was not)
+// uploaded, and its entries went back to not sent.
+enum class UploadState { Recorded, Written, Confirmed, Withdrawn };
+
+// One upload file as the journal records it before the file is published: the entries it
+// carries, and the SHA-256 of its exact bytes, by which the file itself is recognised later.
+struct Upload {
+    std::string id;    // 16 hex digits, made by the journal
+    std::string file;  // the path it was written to, as the lab named it
+    std::string sha256;
+    std::string writtenOn;  // YYYY-MM-DD
+    std::string bench;      // the computer that wrote it (the path is that computer's)
+    UploadState state = UploadState::Recorded;
+    std::vector<std::string> entries;  // ids, in the file's order
+
+    bool operator==(const Upload&) const = default;
+};
+
+// An upload file a run is about to publish.
+struct NewUpload {
+    std::string file;
+    std::string sha256;
+    std::vector<std::string> entries;
 };
 
 // A finished verification as Finish (or an import) hands it to the journal. Its id is the
@@ -66,6 +96,9 @@ struct JournalEntry {
 
     bool operator==(const JournalEntry&) const = default;
 };
+
+// The SHA-256 of the bytes in lowercase hex.
+std::string ContentHash(std::string_view bytes);
 
 // The SHA-256 of the record's bytes in lowercase hex: the id of its entry.
 std::string JournalEntryId(std::string_view record);
@@ -143,6 +176,28 @@ public:
     // `intervalMonths`) is no later than `today` + `days`: overdue first, then by due date.
     virtual std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
                                           int days) const = 0;
+
+    // Records the upload files of one run, all or none, before any of them is published: each
+    // gets its id (returned in order) and its entries are marked "in upload file". Refused
+    // (nothing recorded) when an entry is unknown, or, unless `resend`, already confirmed as sent
+    // or in an upload that is neither confirmed nor withdrawn (another run took it meanwhile).
+    virtual std::vector<std::string> RecordUploads(const std::vector<NewUpload>& uploads,
+                                                   const std::string& day, const std::string& bench,
+                                                   bool resend);
+    // The upload's file was published: Recorded becomes Written. Refused when the upload is no
+    // longer Recorded (withdrawn meanwhile): its file must then not be uploaded.
+    virtual void MarkUploadWritten(const std::string& id);
+    // Uploads, newest first; with a hash, those whose file had exactly these bytes; with a state,
+    // those in it.
+    virtual std::vector<Upload> Uploads(
+        const std::optional<std::string>& sha256 = std::nullopt,
+        const std::optional<UploadState>& state = std::nullopt) const;
+    // The registry took the upload: every entry it carries becomes confirmed sent, in it.
+    // Refused for a withdrawn upload; a confirmed one stays as it is.
+    virtual void ConfirmUpload(const std::string& id);
+    // The upload will not be (or was not) taken by the registry: it is withdrawn, and the
+    // entries it holds go back to not sent (an entry since put into another upload stays there).
+    virtual void WithdrawUpload(const std::string& id);
 
     // The stored rows that listings (Find, DueList) have left out since the journal was opened
     // because a value in them cannot be read (a serial number "abc" written by hand, say), each

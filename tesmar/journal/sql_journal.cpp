@@ -9,6 +9,10 @@
 #include <string>
 #include <utility>
 
+#include <openssl/rand.h>
+
+#include <filesystem>
+
 #include "tesmar/protocol/c_format.h"
 
 namespace tesmar {
@@ -59,6 +63,26 @@ std::vector<std::string> WithSchemaVersion(std::vector<std::string> statements,
     return statements;
 }
 
+// Version 2: each upload file a run writes is recorded with the entries it carries and the hash of
+// its bytes, so that the file itself says which entries were sent.
+const std::vector<std::string> kVersion2 = {
+    "ALTER TABLE entries ADD COLUMN upload_id TEXT",
+    "CREATE TABLE uploads ("
+    " id TEXT PRIMARY KEY,"
+    " file TEXT NOT NULL,"
+    " sha256 TEXT NOT NULL,"
+    " written_on TEXT NOT NULL,"
+    " bench TEXT NOT NULL,"
+    " state INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX uploads_by_hash ON uploads (sha256)",
+    "CREATE TABLE upload_entries ("
+    " upload_id TEXT NOT NULL REFERENCES uploads (id),"
+    " entry_id TEXT NOT NULL REFERENCES entries (id),"
+    " position INTEGER NOT NULL,"
+    " PRIMARY KEY (upload_id, entry_id))",
+    "CREATE INDEX upload_entries_by_entry ON upload_entries (entry_id)",
+};
+
 const std::vector<SchemaStep>& SchemaSteps() {
     static const std::vector<SchemaStep> steps = {
         {WithSchemaVersion(kVersion1Common,
@@ -74,6 +98,7 @@ const std::vector<SchemaStep>& SchemaSteps() {
               "entries FOR EACH ROW WHEN (OLD.id IS DISTINCT FROM NEW.id OR OLD.record IS "
               "DISTINCT FROM NEW.record OR OLD.protocol IS DISTINCT FROM NEW.protocol) EXECUTE "
               "FUNCTION entries_keep_documents()"})},
+        {kVersion2, kVersion2},
     };
     return steps;
 }
@@ -90,7 +115,7 @@ std::string Replaced(std::string sql, std::string_view bytesType) {
 // The columns of a listing, in the order Listed reads them.
 constexpr const char* kListedColumns =
     "id, protocol_name, serial_number, kind, verified_at, verdict, bench, logged_in_as, "
-    "replaces, metrologist, owner, sticker, registry_state, upload_file, upload_date";
+    "replaces, metrologist, owner, sticker, registry_state, upload_file, upload_date, upload_id";
 
 std::string TimeText(const LocalTime& t) {
     return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -153,6 +178,7 @@ JournalEntry Listed(const SqlRow& row) {
         static_cast<RegistryState>(StoredNumber(row.at(12), "registry_state", 0, 2));
     entry.registry.uploadFile = row.at(13).value_or("");
     entry.registry.uploadDate = row.at(14).value_or("");
+    entry.registry.uploadId = row.at(15).value_or("");
     return entry;
 }
 
@@ -200,6 +226,21 @@ std::chrono::year_month_day AddMonths(const std::chrono::year_month_day& day, in
 
 std::chrono::year_month_day AddDays(const std::chrono::year_month_day& day, int days) {
     return std::chrono::sys_days{day} + std::chrono::days{days};
+}
+
+// An upload's id: random, so that benches sharing a journal never make the same one.
+std::string NewUploadId() {
+    unsigned char bytes[8];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        throw JournalError(JournalErrorCode::Refused, "no random bytes for an upload's id");
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (const unsigned char byte : bytes) {
+        id += kHex[byte >> 4];
+        id += kHex[byte & 0x0f];
+    }
+    return id;
 }
 
 // One transaction that writes; rolled back unless committed.
@@ -342,8 +383,8 @@ public:
             throw JournalError(JournalErrorCode::Unreadable,
                                RowName(rows.front()) + ": " + bad.problem);
         }
-        entry.record = rows.front().at(15).value_or("");
-        entry.protocol = rows.front().at(16).value_or("");
+        entry.record = rows.front().at(16).value_or("");
+        entry.protocol = rows.front().at(17).value_or("");
         return entry;
     }
 
@@ -386,6 +427,137 @@ public:
         ChangeRegistryState(ids, RegistryState::NotSent, std::nullopt, std::nullopt);
     }
 
+    std::vector<std::string> RecordUploads(const std::vector<NewUpload>& uploads,
+                                           const std::string& day, const std::string& bench,
+                                           bool resend) override {
+        WriteTransaction transaction(*db_);
+        std::vector<std::string> ids;
+        for (const NewUpload& upload : uploads) {
+            const std::string id = NewUploadId();
+            const std::string name = std::filesystem::path(upload.file).filename().string();
+            db_->Run(
+                "INSERT INTO uploads (id, file, sha256, written_on, bench, state) "
+                "VALUES ($1, $2, $3, $4, $5, $6)",
+                {std::string_view(id), std::string_view(upload.file),
+                 std::string_view(upload.sha256), std::string_view(day), std::string_view(bench),
+                 static_cast<std::int64_t>(UploadState::Recorded)});
+            for (std::size_t i = 0; i < upload.entries.size(); ++i) {
+                const std::string& entry = upload.entries[i];
+                // Whatever this run read before, the entry is taken only as it stands now: a
+                // run on another bench may have put it into an upload of its own meanwhile.
+                const std::vector<SqlRow> taken = db_->Run(
+                    "UPDATE entries SET registry_state = $2, upload_file = $3, upload_date = $4, "
+                    "upload_id = $5 WHERE id = $1 AND ($6 = 1 OR registry_state = $7) "
+                    "RETURNING id",
+                    {std::string_view(entry),
+                     static_cast<std::int64_t>(RegistryState::InUploadFile), std::string_view(name),
+                     std::string_view(day), std::string_view(id),
+                     static_cast<std::int64_t>(resend ? 1 : 0),
+                     static_cast<std::int64_t>(RegistryState::NotSent)});
+                if (taken.empty()) {
+                    if (db_->Run("SELECT 1 FROM entries WHERE id = $1", {std::string_view(entry)})
+                            .empty()) {
+                        throw JournalError(JournalErrorCode::NotFound, entry);
+                    }
+                    throw JournalError(JournalErrorCode::Refused,
+                                       "entry " + entry.substr(0, 12) +
+                                           " is no longer waiting for the registry (another "
+                                           "upload took it meanwhile); nothing recorded");
+                }
+                db_->Run(
+                    "INSERT INTO upload_entries (upload_id, entry_id, position) "
+                    "VALUES ($1, $2, $3)",
+                    {std::string_view(id), std::string_view(entry), static_cast<std::int64_t>(i)});
+            }
+            ids.push_back(id);
+        }
+        transaction.Commit();
+        return ids;
+    }
+
+    void MarkUploadWritten(const std::string& id) override {
+        WriteTransaction transaction(*db_);
+        if (db_->Run("UPDATE uploads SET state = $2 WHERE id = $1 AND state = $3 RETURNING id",
+                     {std::string_view(id), static_cast<std::int64_t>(UploadState::Written),
+                      static_cast<std::int64_t>(UploadState::Recorded)})
+                .empty()) {
+            throw JournalError(JournalErrorCode::Refused,
+                               "upload " + id + " is no longer waiting for its file (withdrawn)");
+        }
+        transaction.Commit();
+    }
+
+    std::vector<Upload> Uploads(const std::optional<std::string>& sha256,
+                                const std::optional<UploadState>& state) const override {
+        std::string sql =
+            "SELECT id, file, sha256, written_on, bench, state FROM uploads WHERE 1 = 1";
+        std::vector<SqlValue> values;
+        if (sha256) {
+            values.emplace_back(std::string_view(*sha256));
+            sql += FormatC(" AND sha256 = $%d", static_cast<int>(values.size()));
+        }
+        if (state) {
+            values.emplace_back(static_cast<std::int64_t>(*state));
+            sql += FormatC(" AND state = $%d", static_cast<int>(values.size()));
+        }
+        sql += " ORDER BY written_on DESC, id";
+        std::vector<Upload> uploads;
+        for (const SqlRow& row : db_->Run(sql, values)) {
+            Upload upload;
+            upload.id = row.at(0).value_or("");
+            upload.file = row.at(1).value_or("");
+            upload.sha256 = row.at(2).value_or("");
+            upload.writtenOn = row.at(3).value_or("");
+            upload.bench = row.at(4).value_or("");
+            upload.state = ReadUploadState(row.at(5), upload.id);
+            for (const SqlRow& entry :
+                 db_->Run("SELECT entry_id FROM upload_entries WHERE upload_id = $1 "
+                          "ORDER BY position",
+                          {std::string_view(upload.id)})) {
+                upload.entries.push_back(entry.at(0).value_or(""));
+            }
+            uploads.push_back(std::move(upload));
+        }
+        return uploads;
+    }
+
+    void ConfirmUpload(const std::string& id) override {
+        WriteTransaction transaction(*db_);
+        const StoredUpload upload = UploadRow(id);
+        if (upload.state == UploadState::Withdrawn) {
+            throw JournalError(JournalErrorCode::Refused,
+                               "upload " + id +
+                                   " was withdrawn: its entries went back to not sent and may "
+                                   "be in another upload now");
+        }
+        if (upload.state == UploadState::Confirmed) {
+            return;  // nothing to write: the transaction is rolled back
+        }
+        db_->Run("UPDATE uploads SET state = $2 WHERE id = $1",
+                 {std::string_view(id), static_cast<std::int64_t>(UploadState::Confirmed)});
+        db_->Run(
+            "UPDATE entries SET registry_state = $2, upload_id = $1, upload_file = $3, "
+            "upload_date = $4 "
+            "WHERE id IN (SELECT entry_id FROM upload_entries WHERE upload_id = $1)",
+            {std::string_view(id), static_cast<std::int64_t>(RegistryState::ConfirmedSent),
+             std::string_view(upload.name), std::string_view(upload.writtenOn)});
+        transaction.Commit();
+    }
+
+    void WithdrawUpload(const std::string& id) override {
+        WriteTransaction transaction(*db_);
+        if (UploadRow(id).state == UploadState::Withdrawn) {
+            return;
+        }
+        db_->Run("UPDATE uploads SET state = $2 WHERE id = $1",
+                 {std::string_view(id), static_cast<std::int64_t>(UploadState::Withdrawn)});
+        db_->Run(
+            "UPDATE entries SET registry_state = $2, upload_file = NULL, upload_date = NULL, "
+            "upload_id = NULL WHERE upload_id = $1",
+            {std::string_view(id), static_cast<std::int64_t>(RegistryState::NotSent)});
+        transaction.Commit();
+    }
+
     std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
                                   int days) const override {
         const std::chrono::year_month_day limit = AddDays(Day(today), days);
@@ -421,6 +593,32 @@ public:
     std::vector<std::string> SkippedRows() const override { return skipped_; }
 
 private:
+    struct StoredUpload {
+        UploadState state;
+        std::string name;  // the file's name, as entries keep it
+        std::string writtenOn;
+    };
+
+    StoredUpload UploadRow(const std::string& id) const {
+        const std::vector<SqlRow> rows = db_->Run(
+            "SELECT state, file, written_on FROM uploads WHERE id = $1", {std::string_view(id)});
+        if (rows.empty()) {
+            throw JournalError(JournalErrorCode::NotFound, "upload " + id);
+        }
+        return {ReadUploadState(rows.front().at(0), id),
+                std::filesystem::path(rows.front().at(1).value_or("")).filename().string(),
+                rows.front().at(2).value_or("")};
+    }
+
+    static UploadState ReadUploadState(const std::optional<std::string>& text,
+                                       const std::string& id) {
+        try {
+            return static_cast<UploadState>(StoredNumber(text, "state", 0, 3));
+        } catch (const UnreadableValue& bad) {
+            throw JournalError(JournalErrorCode::Unreadable, "upload " + id + ": " + bad.problem);
+        }
+    }
+
     // The entry of a listed row, or nothing when a value in it cannot be read; such a row is
     // named among the skipped ones.
     std::optional<JournalEntry> Readable(const SqlRow& row) const {
@@ -492,8 +690,8 @@ private:
         WriteTransaction transaction(*db_);
         for (const std::string& id : ids) {
             const std::vector<SqlRow> changed = db_->Run(
-                "UPDATE entries SET registry_state = $2, upload_file = $3, upload_date = $4 "
-                "WHERE id = $1 RETURNING id",
+                "UPDATE entries SET registry_state = $2, upload_file = $3, upload_date = $4, "
+                "upload_id = NULL WHERE id = $1 RETURNING id",
                 {std::string_view(id), static_cast<std::int64_t>(state),
                  file ? SqlValue(std::string_view(*file)) : SqlValue(),
                  date ? SqlValue(std::string_view(*date)) : SqlValue()});

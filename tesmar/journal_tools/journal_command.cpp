@@ -11,6 +11,7 @@
 #include "tesmar/journal_tools/entry_columns.h"
 #include "tesmar/journal_tools/filter_options.h"
 #include "tesmar/journal_tools/journal_texts.h"
+#include "tesmar/journal_tools/journal_upload.h"
 #include "tesmar/journal_tools/protocol_copy.h"
 #include "tesmar/journal_tools/protocol_import.h"
 #include "tesmar/protocol/protocol_file.h"
@@ -35,11 +36,17 @@ std::string JournalCommandUsage() {
                "  set ID [--metrologist NAME] [--owner OWNER] [--sticker NUMBER]\n"
                "                            the details the registry needs (an empty text clears "
                "one)\n"
-               "  confirm ID... | confirm --upload FILE\n"
-               "                            entries in an upload file confirmed as sent in the "
-               "registry\n"
-               "  unconfirm ID... | unconfirm --upload FILE\n"
-               "                            entries returned to not sent\n"
+               "  confirm --upload FILE     the upload FILE is confirmed as taken by the "
+               "registry:\n"
+               "                            exactly the entries this very file carries (the\n"
+               "                            journal knows its bytes) become sent\n"
+               "  confirm ID...             entries in an upload file confirmed as sent\n"
+               "  unconfirm --upload FILE | unconfirm --upload-id UPLOAD\n"
+               "                            the upload is withdrawn: the entries it holds go back\n"
+               "                            to not sent and are written again by the next run\n"
+               "  unconfirm ID...           entries returned to not sent\n"
+               "  uploads                   every upload file written from the journal: its id,\n"
+               "                            day, state, results, bench and path\n"
                "  due --lab LAB.ini [--days N] [--today YYYY-MM-DD]\n"
                "                            recorders due for verification in the next N days "
                "(30),\n"
@@ -91,6 +98,7 @@ class Words {
 public:
     explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
     bool Empty() const { return next_ == words_.size(); }
+    const std::string& Peek() const { return words_[next_]; }
     std::string Take() { return words_[next_++]; }
     std::string ValueOf(const std::string& option) {
         if (Empty()) {
@@ -122,7 +130,7 @@ public:
             {"open", &Command::Open},       {"set", &Command::Set},
             {"confirm", &Command::Confirm}, {"unconfirm", &Command::Unconfirm},
             {"due", &Command::Due},         {"import", &Command::Import},
-            {"export", &Command::Export}};
+            {"export", &Command::Export},   {"uploads", &Command::Uploads}};
         return commands;
     }
 
@@ -195,6 +203,9 @@ private:
         if (entry.replaces) {
             out_ << "replaces: " << *entry.replaces << "\n";
         }
+        if (!entry.registry.uploadId.empty()) {
+            out_ << "upload: " << entry.registry.uploadId << "\n";
+        }
     }
 
     void Open(Words& words) {
@@ -250,35 +261,92 @@ private:
         }
     }
 
-    // The entries a confirm or unconfirm names: ids, or every entry in an upload file.
-    std::vector<std::string> RegistryIds(Words& words) {
+    // The entries a confirm or unconfirm names by id.
+    std::vector<std::string> EntryIds(Words& words) {
         std::vector<std::string> ids;
         while (!words.Empty()) {
             const std::string word = words.Take();
-            if (word == "--upload") {
-                const std::string file =
-                    std::filesystem::path(words.ValueOf(word)).filename().string();
-                for (const JournalEntry& entry : journal_.Find({})) {
-                    if (entry.registry.state != RegistryState::NotSent &&
-                        entry.registry.uploadFile == file) {
-                        ids.push_back(entry.id);
-                    }
-                }
-                if (ids.empty()) {
-                    throw Refusal{"no entry is in an upload file named " + file};
-                }
-            } else {
-                ids.push_back(Entry(word).id);
+            if (word.starts_with("--")) {
+                throw UsageError{"--upload FILE or --upload-id ID stands alone"};
             }
+            ids.push_back(Entry(word).id);
         }
         if (ids.empty()) {
-            throw UsageError{"no entry given (IDs or --upload FILE)"};
+            throw UsageError{"no entry given (IDs, --upload FILE or --upload-id ID)"};
         }
         return ids;
     }
 
+    static std::string UploadName(const Upload& upload) {
+        return "upload " + upload.id + " (" +
+               std::filesystem::path(upload.file).filename().string() + " of " + upload.writtenOn +
+               ")";
+    }
+
+    // The uploads whose file had exactly the bytes of the file given: the file itself says what
+    // was sent, whatever its name, folder or date.
+    std::vector<Upload> UploadsOf(const std::string& file) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) {
+            throw Refusal{file + ": no such file"};
+        }
+        std::vector<Upload> uploads = UploadsOfFile(journal_, file);
+        if (uploads.empty()) {
+            throw Refusal{file +
+                          ": no upload of this journal holds exactly this file, so nothing is "
+                          "changed. A file changed after it was written (opened and saved again, "
+                          "say) is no longer the one recorded; entries marked before uploads "
+                          "were recorded are confirmed by id"};
+        }
+        return uploads;
+    }
+
+    Upload UploadWithId(const std::string& id) {
+        for (const Upload& upload : journal_.Uploads()) {
+            if (upload.id == id) {
+                return upload;
+            }
+        }
+        throw Refusal{"no upload " + id};
+    }
+
+    // How many entries an upload holds now (those since put into another upload are not its).
+    std::size_t HeldBy(const Upload& upload) {
+        std::size_t held = 0;
+        for (const JournalEntry& entry : journal_.Find({})) {
+            held += entry.registry.uploadId == upload.id ? 1 : 0;
+        }
+        return held;
+    }
+
     void Confirm(Words& words) {
-        const std::vector<std::string> ids = RegistryIds(words);
+        if (!words.Empty() && words.Peek() == "--upload") {
+            words.Take();
+            const std::string file = words.ValueOf("--upload");
+            NoMore(words);
+            bool done = false;
+            for (const Upload& upload : UploadsOf(file)) {
+                if (upload.state == UploadState::Withdrawn) {
+                    continue;
+                }
+                done = true;
+                if (upload.state == UploadState::Confirmed) {
+                    out_ << UploadName(upload) << ": already confirmed\n";
+                    continue;
+                }
+                journal_.ConfirmUpload(upload.id);
+                out_ << UploadName(upload) << ": " << upload.entries.size()
+                     << (upload.entries.size() == 1 ? " entry" : " entries")
+                     << " confirmed as sent\n";
+            }
+            if (!done) {
+                throw Refusal{file +
+                              " is a withdrawn upload: its entries went back to not sent and are "
+                              "written again by the next run; nothing confirmed"};
+            }
+            return;
+        }
+        const std::vector<std::string> ids = EntryIds(words);
         for (const std::string& id : ids) {
             if (journal_.Get(id)->registry.state == RegistryState::NotSent) {
                 throw Refusal{"entry " + id.substr(0, 12) +
@@ -290,11 +358,54 @@ private:
         out_ << ids.size() << (ids.size() == 1 ? " entry" : " entries") << " confirmed as sent\n";
     }
 
+    void Withdraw(const Upload& upload) {
+        const std::size_t held = HeldBy(upload);
+        journal_.WithdrawUpload(upload.id);
+        out_ << UploadName(upload) << " withdrawn: " << held << (held == 1 ? " entry" : " entries")
+             << " returned to not sent\n";
+    }
+
     void Unconfirm(Words& words) {
-        const std::vector<std::string> ids = RegistryIds(words);
+        if (!words.Empty() && (words.Peek() == "--upload" || words.Peek() == "--upload-id")) {
+            const std::string option = words.Take();
+            const std::string value = words.ValueOf(option);
+            NoMore(words);
+            const std::vector<Upload> uploads =
+                option == "--upload" ? UploadsOf(value) : std::vector{UploadWithId(value)};
+            bool done = false;
+            for (const Upload& upload : uploads) {
+                if (upload.state != UploadState::Withdrawn) {
+                    Withdraw(upload);
+                    done = true;
+                }
+            }
+            if (!done) {
+                out_ << value << ": already withdrawn\n";
+            }
+            return;
+        }
+        const std::vector<std::string> ids = EntryIds(words);
         journal_.ReturnToNotSent(ids);
         out_ << ids.size() << (ids.size() == 1 ? " entry" : " entries")
              << " returned to not sent\n";
+    }
+
+    // Every upload the journal records, newest first.
+    void Uploads(Words& words) {
+        NoMore(words);
+        static constexpr const char* kStates[] = {"recorded", "written", "confirmed", "withdrawn"};
+        for (const Upload& upload : journal_.Uploads()) {
+            out_ << upload.id << "  " << upload.writtenOn << "  "
+                 << kStates[static_cast<int>(upload.state)] << "  " << upload.entries.size()
+                 << (upload.entries.size() == 1 ? " result" : " results") << "  " << upload.bench
+                 << "  " << upload.file << "\n";
+        }
+    }
+
+    static void NoMore(Words& words) {
+        if (!words.Empty()) {
+            throw UsageError{"unexpected \"" + words.Take() + "\""};
+        }
     }
 
     void Due(Words& words) {

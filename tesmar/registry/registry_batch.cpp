@@ -62,8 +62,8 @@ std::vector<std::filesystem::path> UploadFileNames(const std::filesystem::path& 
     return names;
 }
 
-std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::string>& documents,
-                                                    const std::filesystem::path& output) {
+void CheckUploadDocuments(const std::vector<std::string>& documents,
+                          const std::filesystem::path& output) {
     const std::vector<std::filesystem::path> names = UploadFileNames(output, documents.size());
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const std::vector<std::string> problems = ImportSchemaProblems(documents[i]);
@@ -76,6 +76,12 @@ std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::strin
             throw RegistryError(message);
         }
     }
+}
+
+std::vector<std::filesystem::path> WriteUploadFiles(const std::vector<std::string>& documents,
+                                                    const std::filesystem::path& output) {
+    CheckUploadDocuments(documents, output);
+    const std::vector<std::filesystem::path> names = UploadFileNames(output, documents.size());
     std::vector<std::filesystem::path> written;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         if (!ReplaceFileContents(names[i], documents[i])) {

@@ -33,6 +33,11 @@ std::vector<RegistryResult> BatchResults(const std::vector<std::filesystem::path
 std::vector<std::filesystem::path> UploadFileNames(const std::filesystem::path& output,
                                                    std::size_t count);
 
+// Checks every document against the import schema; a RegistryError ("nothing written: ...")
+// names the first one it refuses and every problem in it.
+void CheckUploadDocuments(const std::vector<std::string>& documents,
+                          const std::filesystem::path& output);
+
 // Checks every document against the import schema before anything is written, then writes each
 // whole or not at all. Returns the files written. A document the schema refuses, or a file that
 // cannot be written, is a RegistryError that says whether any file was written, and which.

@@ -59,14 +59,18 @@ constexpr const char* kHelp =
     "From the lab's journal instead of record files (see docs/journal.md):\n"
     "  --journal [LOCATION]  the journal (a SQLite file or a PostgreSQL connection string; else\n"
     "                      TESMAR_JOURNAL, else the user's own); takes the entries selected, by\n"
-    "                      default every one not yet confirmed as sent, and marks them \"in "
-    "upload\n"
-    "                      file\" once written. Owner, metrologist and sticker come from the "
-    "entry\n"
-    "                      (tesmar-journal set), the lab settings giving owner and metrologist\n"
-    "                      otherwise. Upload files of an earlier run that the new ones would not\n"
-    "                      replace are refused, named, and nothing is written.\n"
-    "  --resend            also the entries already confirmed as sent\n"
+    "                      default every one waiting for the registry (neither confirmed as sent\n"
+    "                      nor in an upload still waiting to be confirmed). Each file written is\n"
+    "                      an upload the journal records, with the entries it carries, before\n"
+    "                      the file appears; confirm it with tesmar-journal confirm --upload "
+    "FILE.\n"
+    "                      Owner, metrologist and sticker come from the entry (tesmar-journal\n"
+    "                      set), the lab settings giving owner and metrologist otherwise. Upload\n"
+    "                      files of an earlier run that the new ones would not replace, and a\n"
+    "                      file that holds an upload still waiting to be confirmed, are refused,\n"
+    "                      named, and nothing is written.\n"
+    "  --resend            also the entries already confirmed as sent, and those in an upload\n"
+    "                      that is neither confirmed nor withdrawn\n"
     "Filters:\n"
     "%FILTERS%"
     "\n"
@@ -192,6 +196,13 @@ int RunFromJournal(const Arguments& args) {
             std::cerr << "tesmar-registry: skipped " << row << "\n";
         }
     };
+    // An earlier run cut short before its file appeared is named whatever this one does.
+    for (const Upload& upload : SettleUnfinishedUploads(*journal, request.bench)) {
+        std::cerr << "tesmar-registry: upload " << upload.id << " (" << upload.file << " of "
+                  << upload.writtenOn << ") was recorded, but its file never appeared: "
+                  << "withdrawn, its " << upload.entries.size()
+                  << " entries wait for the registry again\n";
+    }
     JournalUploadReport report;
     try {
         report = WriteUploadFromJournal(*journal, lab, request);
@@ -200,8 +211,24 @@ int RunFromJournal(const Arguments& args) {
         throw;
     }
     nameSkipped();
-    for (const std::filesystem::path& file : report.written) {
-        std::cout << file.string() << "\n";
+    for (const HeldUpload& held : report.held) {
+        if (held.id.empty()) {
+            std::cerr << "tesmar-registry: " << held.entries << " entries are in " << held.file
+                      << " of " << held.writtenOn
+                      << " (marked before uploads were recorded), not confirmed: not written "
+                         "again (confirm them by id, or --resend writes them anyway)\n";
+        } else {
+            std::cerr << "tesmar-registry: " << held.entries << " entries are in upload " << held.id
+                      << " (" << held.file << " of " << held.writtenOn
+                      << "), neither confirmed nor withdrawn: not written again (--resend "
+                         "writes them anyway)\n";
+        }
+    }
+    for (std::size_t i = 0; i < report.written.size(); ++i) {
+        std::cout << report.written[i].string() << "\n";
+        std::cerr << "tesmar-registry: " << report.written[i].string() << " is upload "
+                  << report.uploads[i] << "; once uploaded: tesmar-journal confirm --upload "
+                  << report.written[i].string() << "\n";
     }
     if (report.withoutResult > 0) {
         std::cerr << "tesmar-registry: " << report.withoutResult

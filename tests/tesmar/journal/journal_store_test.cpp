@@ -276,6 +276,94 @@ TEST_F(JournalStoreTest, ASimulatorRunNeverEntersTheJournal) {
     EXPECT_TRUE(journal_->Find({}).empty());
 }
 
+// Each upload file is recorded with exactly the entries it carries, all parts of a run in one
+// transaction, before any file is published; confirming or withdrawing an upload acts on its own
+// entries and on no other.
+TEST_F(JournalStoreTest, UploadsAreRecordedWholeAndActOnExactlyTheirEntries) {
+    const std::string a = Added(TestEntry(1, {2026, 1, 1}));
+    const std::string b = Added(TestEntry(2, {2026, 1, 2}));
+    const std::string c = Added(TestEntry(3, {2026, 1, 3}));
+    const std::string d = Added(TestEntry(4, {2026, 1, 4}));
+    const std::vector<std::string> run = journal_->RecordUploads(
+        {{"/srv/bench-1/up-1.xml", "hash-1", {a, b}}, {"/srv/bench-1/up-2.xml", "hash-2", {c}}},
+        "2026-03-01", "bench-1", false);
+    ASSERT_EQ(run.size(), 2u);
+    EXPECT_NE(run[0], run[1]);
+    EXPECT_EQ(run[0].size(), 16u);
+    EXPECT_EQ(journal_->Get(a)->registry,
+              (RegistryStatus{RegistryState::InUploadFile, "up-1.xml", "2026-03-01", run[0]}));
+    EXPECT_EQ(journal_->Get(c)->registry.uploadId, run[1]);
+    const std::vector<Upload> byHash = journal_->Uploads("hash-1");
+    ASSERT_EQ(byHash.size(), 1u);
+    EXPECT_EQ(byHash[0], (Upload{run[0],
+                                 "/srv/bench-1/up-1.xml",
+                                 "hash-1",
+                                 "2026-03-01",
+                                 "bench-1",
+                                 UploadState::Recorded,
+                                 {a, b}}));
+    EXPECT_EQ(journal_->Uploads(std::nullopt, UploadState::Recorded).size(), 2u);
+
+    // An entry in an upload waiting to be confirmed goes into no other (another run took it):
+    // nothing of the run is recorded, not even its other parts.
+    for (const std::vector<NewUpload>& again :
+         {std::vector<NewUpload>{{"/srv/x.xml", "hash-3", {d}}, {"/srv/y.xml", "hash-4", {a}}},
+          std::vector<NewUpload>{{"/srv/x.xml", "hash-3", {d, "unknown"}}}}) {
+        EXPECT_THROW(journal_->RecordUploads(again, "2026-03-02", "bench-2", false), JournalError);
+        EXPECT_EQ(journal_->Get(d)->registry, RegistryStatus{});
+        EXPECT_EQ(journal_->Uploads().size(), 2u);
+    }
+
+    journal_->MarkUploadWritten(run[0]);
+    EXPECT_EQ(journal_->Uploads("hash-1")[0].state, UploadState::Written);
+    journal_->ConfirmUpload(run[0]);
+    journal_->ConfirmUpload(run[0]);  // again: nothing changes
+    EXPECT_EQ(journal_->Get(b)->registry,
+              (RegistryStatus{RegistryState::ConfirmedSent, "up-1.xml", "2026-03-01", run[0]}));
+    EXPECT_EQ(journal_->Get(c)->registry.state, RegistryState::InUploadFile);
+
+    journal_->WithdrawUpload(run[1]);
+    EXPECT_EQ(journal_->Get(c)->registry, RegistryStatus{});
+    EXPECT_EQ(journal_->Uploads("hash-2")[0].state, UploadState::Withdrawn);
+    // Its file must not be taken as published, nor confirmed, once withdrawn.
+    EXPECT_THROW(journal_->MarkUploadWritten(run[1]), JournalError);
+    EXPECT_THROW(journal_->ConfirmUpload(run[1]), JournalError);
+
+    // Asked to, a run writes a confirmed entry again; withdrawing the upload it was confirmed in
+    // then leaves it in the new one.
+    const std::vector<std::string> resent = journal_->RecordUploads(
+        {{"/srv/bench-2/up.xml", "hash-5", {a, c}}}, "2026-03-04", "bench-2", true);
+    journal_->WithdrawUpload(run[0]);
+    EXPECT_EQ(journal_->Get(a)->registry.uploadId, resent[0]);
+    EXPECT_EQ(journal_->Get(b)->registry, RegistryStatus{});
+    journal_->ConfirmUpload(resent[0]);
+    EXPECT_EQ(journal_->Get(c)->registry,
+              (RegistryStatus{RegistryState::ConfirmedSent, "up.xml", "2026-03-04", resent[0]}));
+    EXPECT_EQ(journal_->Get(d)->registry, RegistryStatus{});
+    EXPECT_THROW(journal_->ConfirmUpload("0000000000000000"), JournalError);
+}
+
+// Two benches select the same waiting entry at once: the run that records second is refused as
+// a whole, so the entry is in one upload only.
+TEST_F(JournalStoreTest, TwoBenchesCannotPutOneEntryIntoTwoUploads) {
+    const std::string a = Added(TestEntry(1, {2026, 1, 1}));
+    const std::string b = Added(TestEntry(2, {2026, 1, 2}));
+    const std::unique_ptr<Journal> other = OpenJournal(location_);
+    journal_->RecordUploads({{"/srv/bench-1/upload.xml", "hash-1", {a}}}, "2026-03-01", "bench-1",
+                            false);
+    try {
+        other->RecordUploads({{"/srv/bench-2/upload.xml", "hash-2", {b, a}}}, "2026-03-01",
+                             "bench-2", false);
+        ADD_FAILURE() << "an entry went into two uploads";
+    } catch (const JournalError& error) {
+        EXPECT_EQ(error.code(), JournalErrorCode::Refused);
+        EXPECT_NE(std::string(error.what()).find("entry " + a.substr(0, 12)), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(other->Get(b)->registry, RegistryStatus{});
+    EXPECT_EQ(other->Uploads().size(), 1u);
+}
+
 TEST_F(JournalStoreTest, RecordAndProtocolNeverChange) {
     const std::string id = Added(TestEntry(1, {2026, 1, 1}));
     const std::unique_ptr<SqlConnection> db = Database();
@@ -370,13 +458,27 @@ TEST_F(JournalStoreTest, TheBenchRoleAddsAndReadsButCannotDelete) {
     journal->SetSticker(id, "12345");
     journal->MarkInUploadFile({id, earlier}, "upload.xml", "2026-01-03");
     journal->ConfirmSent({id});
+    journal->ReturnToNotSent({id, earlier});
+    // Its uploads: recorded, published, confirmed or withdrawn.
+    const std::vector<std::string> uploads =
+        journal->RecordUploads({{"/srv/bench1/upload-1.xml", "hash-1", {id}},
+                                {"/srv/bench1/upload-2.xml", "hash-2", {earlier}}},
+                               "2026-01-04", "bench1", false);
+    journal->MarkUploadWritten(uploads[0]);
+    journal->ConfirmUpload(uploads[0]);
+    journal->WithdrawUpload(uploads[1]);
+    EXPECT_EQ(journal->Get(id)->registry.state, RegistryState::ConfirmedSent);
+    EXPECT_EQ(journal->Get(earlier)->registry.state, RegistryState::NotSent);
+    EXPECT_EQ(journal->Uploads().size(), 2u);
     EXPECT_EQ(journal->Find({}).size(), 2u);
     EXPECT_EQ(journal->DueList(12, {2027, 1, 1}, 30).size(), 2u);
 
     const std::unique_ptr<SqlConnection> db = OpenPostgresConnection(bench.target, bench.target);
     for (const char* sql : {"DELETE FROM entries", "DELETE FROM latest_verifications",
                             "UPDATE entries SET bench = 'elsewhere'", "DROP TABLE entries",
-                            "UPDATE journal_schema SET version = 0"}) {
+                            "UPDATE journal_schema SET version = 0", "DELETE FROM uploads",
+                            "DELETE FROM upload_entries", "UPDATE uploads SET sha256 = 'x'",
+                            "UPDATE upload_entries SET entry_id = 'x'"}) {
         try {
             db->Run(sql, {});
             ADD_FAILURE() << "the bench role may: " << sql;

@@ -195,28 +195,61 @@ TEST_F(JournalTool, ExportsTheSelectionAsATable) {
     EXPECT_EQ(Start("export").out.find("verified;serial"), 0u);
 }
 
-TEST_F(JournalTool, ConfirmsAnUploadFileAndReturnsEntriesToNotSent) {
+// An upload is confirmed or withdrawn by its file's very bytes, wherever the file now lies and
+// whatever its name; a file with other bytes confirms nothing.
+TEST_F(JournalTool, ConfirmsAndWithdrawsAnUploadByItsFileItself) {
     const std::string a = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
     const std::string b = Add("periodic_all_pass", 102, Moment(2026, 1, 11));
     const std::string c = Add("periodic_all_pass", 103, Moment(2026, 1, 12));
-    journal->MarkInUploadFile({a, b}, "upload.xml", "2026-01-20");
+    const std::filesystem::path written = folder.path() / "upload.xml";
+    std::ofstream(written) << "<results of 101 and 102/>";
+    const std::string id = journal->RecordUploads(
+        {{written.string(), ContentHash("<results of 101 and 102/>"), {a, b}}}, "2026-01-20",
+        "bench-1", false)[0];
+    journal->MarkUploadWritten(id);
+    const std::filesystem::path copy = folder.path() / "sent" / "what-went.xml";
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(written, copy);
+    std::ofstream(written) << "<rewritten since/>";
+    const std::string name = "upload " + id + " (upload.xml of 2026-01-20)";
 
     const Run notInUpload = Start("confirm " + c);
     EXPECT_EQ(notInUpload.exitCode, 1);
     EXPECT_NE(notInUpload.err.find("is in no upload file"), std::string::npos);
+    const Run rewritten = Start("confirm --upload '" + written.string() + "'");
+    EXPECT_EQ(rewritten.exitCode, 1);
+    EXPECT_NE(rewritten.err.find("no upload of this journal holds exactly this file"),
+              std::string::npos)
+        << rewritten.err;
+    EXPECT_EQ(journal->Get(a)->registry.state, RegistryState::InUploadFile);
 
-    const Run confirmed =
-        Start("confirm --upload '" + (folder.path() / "upload.xml").string() + "'");
+    const Run confirmed = Start("confirm --upload '" + copy.string() + "'");
     ASSERT_EQ(confirmed.exitCode, 0) << confirmed.err;
-    EXPECT_EQ(confirmed.out, "2 entries confirmed as sent\n");
+    EXPECT_EQ(confirmed.out, name + ": 2 entries confirmed as sent\n");
     EXPECT_EQ(journal->Get(a)->registry,
-              (RegistryStatus{RegistryState::ConfirmedSent, "upload.xml", "2026-01-20"}));
+              (RegistryStatus{RegistryState::ConfirmedSent, "upload.xml", "2026-01-20", id}));
+    EXPECT_EQ(journal->Get(c)->registry, RegistryStatus{});
+    EXPECT_EQ(Start("confirm --upload '" + copy.string() + "'").out,
+              name + ": already confirmed\n");
+    EXPECT_NE(Start("show " + a).out.find("upload: " + id + "\n"), std::string::npos);
 
     ASSERT_EQ(Start("unconfirm " + b).exitCode, 0);
     EXPECT_EQ(journal->Get(b)->registry.state, RegistryState::NotSent);
     EXPECT_EQ(journal->Get(a)->registry.state, RegistryState::ConfirmedSent);
-    EXPECT_EQ(Start("confirm --upload other.xml").err,
-              "tesmar-journal: no entry is in an upload file named other.xml\n");
+
+    const Run withdrawn = Start("unconfirm --upload '" + copy.string() + "'");
+    ASSERT_EQ(withdrawn.exitCode, 0) << withdrawn.err;
+    EXPECT_EQ(withdrawn.out, name + " withdrawn: 1 entry returned to not sent\n");
+    EXPECT_EQ(journal->Get(a)->registry, RegistryStatus{});
+    const Run confirmWithdrawn = Start("confirm --upload '" + copy.string() + "'");
+    EXPECT_EQ(confirmWithdrawn.exitCode, 1);
+    EXPECT_NE(confirmWithdrawn.err.find("withdrawn upload"), std::string::npos)
+        << confirmWithdrawn.err;
+    EXPECT_EQ(Start("uploads").out,
+              id + "  2026-01-20  withdrawn  2 results  bench-1  " + written.string() + "\n");
+    EXPECT_EQ(Start("confirm --upload other.xml").err, "tesmar-journal: other.xml: no such file\n");
+    EXPECT_EQ(Start("unconfirm --upload-id 0000000000000000").err,
+              "tesmar-journal: no upload 0000000000000000\n");
 }
 
 // A row written by hand with a serial number "abc" (the benches' role may insert): every command

@@ -62,7 +62,9 @@ TEST_F(JournalUpload, WritesTheWaitingEntriesOnceAndMarksThem) {
     journal->SetOwner(ids[0], "ООО «Другой владелец»");
     journal->SetMetrologist(ids[0], "Петров П.П.");
 
-    ASSERT_EQ(Write().written, std::vector{request.output});
+    const JournalUploadReport first = Write();
+    ASSERT_EQ(first.written, std::vector{request.output});
+    ASSERT_EQ(first.uploads.size(), 1u);
     EXPECT_TRUE(testing::ValidByXmllint(request.output));
     const std::string xml = ReadBytes(request.output);
     EXPECT_EQ(Occurrences(xml, "<gost:result>"), 30u);
@@ -74,27 +76,36 @@ TEST_F(JournalUpload, WritesTheWaitingEntriesOnceAndMarksThem) {
     inUpload.registryState = RegistryState::InUploadFile;
     const std::vector<JournalEntry> marked = journal->Find(inUpload);
     ASSERT_EQ(marked.size(), 30u);
-    EXPECT_EQ(marked[0].registry,
-              (RegistryStatus{RegistryState::InUploadFile, "upload.xml", "2026-12-20"}));
+    EXPECT_EQ(marked[0].registry, (RegistryStatus{RegistryState::InUploadFile, "upload.xml",
+                                                  "2026-12-20", first.uploads[0]}));
+    // The journal knows the file by its bytes, and which entries it carries.
+    const std::vector<Upload> recorded = UploadsOfFile(*journal, request.output);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].id, first.uploads[0]);
+    EXPECT_EQ(recorded[0].state, UploadState::Written);
+    EXPECT_EQ(recorded[0].entries.size(), 30u);
 
-    // Not confirmed yet: a second run writes the same entries again, over the same file.
-    EXPECT_EQ(Write().written.size(), 1u);
+    // Not confirmed yet: a second run writes none of them again and names the upload holding
+    // them; the file stays as uploaded.
+    const JournalUploadReport second = Write();
+    EXPECT_TRUE(second.written.empty());
+    ASSERT_EQ(second.held.size(), 1u);
+    EXPECT_EQ(second.held[0].id, first.uploads[0]);
+    EXPECT_EQ(second.held[0].entries, 30u);
     EXPECT_EQ(ReadBytes(request.output), xml);
 
-    std::vector<std::string> all;
-    for (const JournalEntry& entry : marked) {
-        all.push_back(entry.id);
-    }
-    journal->ConfirmSent(all);
+    journal->ConfirmUpload(first.uploads[0]);
     std::ofstream(request.output) << "uploaded";
     EXPECT_TRUE(Write().written.empty());
     EXPECT_EQ(ReadBytes(request.output), "uploaded");
 
     AddPassed(500, 15);
-    ASSERT_EQ(Write().written.size(), 1u);
+    const JournalUploadReport third = Write();
+    ASSERT_EQ(third.written.size(), 1u);
     EXPECT_EQ(Occurrences(ReadBytes(request.output), "<gost:result>"), 1u);
     EXPECT_NE(ReadBytes(request.output).find("<gost:manufactureNum>00500<"), std::string::npos);
 
+    journal->ConfirmUpload(third.uploads[0]);
     request.resendConfirmed = true;
     ASSERT_EQ(Write().written.size(), 1u);
     EXPECT_EQ(Occurrences(ReadBytes(request.output), "<gost:result>"), 31u);
@@ -111,7 +122,11 @@ TEST_F(JournalUpload, SelectsByTheFilterAndLeavesOutEntriesWithoutAResult) {
     EXPECT_NE(ReadBytes(request.output).find("<gost:manufactureNum>00101<"), std::string::npos);
 
     request.filter = {};
-    EXPECT_EQ(Write().withoutResult, 1u);
+    request.output = folder.path() / "rest.xml";
+    const JournalUploadReport rest = Write();
+    EXPECT_EQ(rest.withoutResult, 1u);
+    EXPECT_EQ(Occurrences(ReadBytes(request.output), "<gost:result>"), 1u);
+    EXPECT_NE(ReadBytes(request.output).find("<gost:manufactureNum>00100<"), std::string::npos);
 }
 
 // Attached protocols are printed from each entry's own record, so the journal alone is enough.
@@ -180,6 +195,101 @@ TEST_F(JournalUpload, RefusesToLeaveAnEarlierSplitBesideTheNewFile) {
     JournalFilter notSent;
     notSent.registryState = RegistryState::NotSent;
     EXPECT_EQ(journal->Find(notSent).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tesmar
+
+namespace tesmar {
+namespace {
+
+// A split upload is recorded whole before its first file is published: a run cut short at any
+// point leaves uploads the next run settles. A file that appeared with the recorded bytes was
+// published (its entries stay held); one that never appeared is withdrawn and its entries are
+// written again.
+TEST_F(JournalUpload, TheNextRunSettlesUploadsWhoseRunWasCutShort) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back(AddPassed(100 + i, 1 + i));
+    }
+    // A run cut short: its two files recorded, the first published, the second never.
+    const std::filesystem::path published = folder.path() / "cut-1.xml";
+    const std::filesystem::path missing = folder.path() / "cut-2.xml";
+    std::ofstream(published) << "the first file's bytes";
+    const std::vector<std::string> cut = journal->RecordUploads(
+        {{published.string(), ContentHash("the first file's bytes"), {ids[0], ids[1]}},
+         {missing.string(), ContentHash("the second file's bytes"), {ids[2], ids[3]}}},
+        "2026-12-19", request.bench, false);
+    // Another bench's upload is on another computer's disk: left alone.
+    const std::vector<std::string> elsewhere =
+        journal->RecordUploads({{(folder.path() / "cut-2.xml").string(), "other", {ids[4]}}},
+                               "2026-12-19", "bench-9", false);
+
+    const JournalUploadReport report = Write();
+
+    ASSERT_EQ(report.neverAppeared.size(), 1u);
+    EXPECT_EQ(report.neverAppeared[0].id, cut[1]);
+    ASSERT_EQ(report.held.size(), 2u);
+    EXPECT_EQ(Occurrences(ReadBytes(request.output), "<gost:result>"), 3u);  // 2, 3 and 5
+    for (const std::string& written : {ids[2], ids[3], ids[5]}) {
+        EXPECT_EQ(journal->Get(written)->registry.uploadId, report.uploads.at(0));
+    }
+    EXPECT_EQ(journal->Get(ids[0])->registry.uploadId, cut[0]);
+    EXPECT_EQ(journal->Get(ids[4])->registry.uploadId, elsewhere[0]);
+    const auto stateOf = [&](const std::string& id) {
+        for (const Upload& upload : journal->Uploads()) {
+            if (upload.id == id) {
+                return upload.state;
+            }
+        }
+        return UploadState::Recorded;
+    };
+    EXPECT_EQ(stateOf(cut[0]), UploadState::Written);
+    EXPECT_EQ(stateOf(cut[1]), UploadState::Withdrawn);
+    EXPECT_EQ(stateOf(elsewhere[0]), UploadState::Recorded);
+}
+
+// A file that cannot be written leaves no upload waiting: its entries go back at once.
+TEST_F(JournalUpload, AFileThatCannotBeWrittenWithdrawsItsUpload) {
+    const std::string id = AddPassed(100, 1);
+    request.output = folder.path() / "no-such-folder" / "upload.xml";
+    try {
+        Write();
+        FAIL() << "written";
+    } catch (const RegistryError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(
+            "nothing written: " + request.output.string() + ": cannot be written"))
+            << e.what();
+    }
+    EXPECT_EQ(journal->Get(id)->registry, RegistryStatus{});
+    ASSERT_EQ(journal->Uploads().size(), 1u);
+    EXPECT_EQ(journal->Uploads()[0].state, UploadState::Withdrawn);
+}
+
+// The file of an upload waiting to be confirmed is the only proof of what it carries: a later run
+// does not replace it.
+TEST_F(JournalUpload, TheFileOfAnUploadWaitingToBeConfirmedIsNotReplaced) {
+    AddPassed(100, 1);
+    const JournalUploadReport first = Write();
+    const std::string uploaded = ReadBytes(request.output);
+    AddPassed(101, 2);
+    try {
+        Write();
+        FAIL() << "replaced";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "nothing written: " + request.output.string() + " holds upload " +
+                      first.uploads[0] +
+                      " (1 result of 2026-12-20), neither confirmed nor withdrawn: confirm it "
+                      "(tesmar-journal confirm --upload FILE) or withdraw it (tesmar-journal "
+                      "unconfirm --upload FILE) first, or write to another file");
+    }
+    EXPECT_EQ(ReadBytes(request.output), uploaded);
+    JournalFilter notSent;
+    notSent.registryState = RegistryState::NotSent;
+    EXPECT_EQ(journal->Find(notSent).size(), 1u);
+    journal->ConfirmUpload(first.uploads[0]);
+    EXPECT_EQ(Write().written.size(), 1u);
 }
 
 }  // namespace
