@@ -7,9 +7,9 @@
 #include <string>
 
 #include "program_info.h"
+#include "tesmar/desktop/desktop_shell_opener.h"
 #include "tesmar/journal/finished_verification.h"
 #include "tesmar/journal_window/journal_window.h"
-#include "tesmar/ui/adapters/desktop_shell_opener.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/command_line.h"
+#include "tesmar/desktop/desktop_shell_opener.h"
 #include "tesmar/journal/journal_delivery.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/print/protocol_pdf.h"
 #include "tesmar/recorder/simulated_results.h"
-#include "tesmar/ui/adapters/desktop_shell_opener.h"
 #include "tesmar/ui/adapters/qt_operator_prompts.h"
 #include "tesmar/ui/adapters/settings_profile.h"
 #include "tesmar/ui/adapters/worker_thread_line.h"

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QUrl>
 
-#include "tesmar/ui/adapters/desktop_shell_opener.h"
+#include "tesmar/desktop/desktop_shell_opener.h"
 
 namespace tesmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "tesmar/ui/adapters/desktop_shell_opener.h"
+#include "tesmar/desktop/desktop_shell_opener.h"
 
 #include <QByteArray>
 #include <QDesktopServices>
