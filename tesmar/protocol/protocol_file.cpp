@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -51,21 +52,98 @@ std::string FinalProtocolFileName(int serialNumber, const LocalTime& time) {
                    time.month, time.year, time.hour, time.minute);
 }
 
-bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::path partial = file;
-    partial.replace_filename("." + file.filename().string() + ".partial");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                         std::error_code& error) {
+    static std::atomic<unsigned> writes{0};
+    std::filesystem::path partial;
+    int fd = -1;
+    // A name no other write uses: this process's id and count, and O_EXCL for a stale file of a
+    // process long gone that had the same id.
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        partial = file;
+        partial.replace_filename(FormatC(".%s.%ld-%u.partial", file.filename().c_str(),
+                                         static_cast<long>(::getpid()), writes++));
+        fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
+        error.assign(errno, std::generic_category());
         return false;
     }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(partial.c_str(), file.c_str()) == 0) {
+    bool done = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int failure = done ? 0 : errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        failure = errno;
+    }
+    if (done && std::rename(partial.c_str(), file.c_str()) == 0) {
         SyncFolderOf(file);
+        error.clear();
         return true;
     }
+    if (done) {
+        failure = errno;
+    }
     ::unlink(partial.c_str());
+    error.assign(failure, std::generic_category());
     return false;
+}
+
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ignored;
+    return ReplaceFileContents(file, bytes, ignored);
+}
+
+bool IsPartialFileOf(const std::filesystem::path& file, const std::filesystem::path& name) {
+    const std::string text = name.filename().string();
+    const std::string start = "." + file.filename().string() + ".";
+    return text.starts_with(start) && text.ends_with(".partial") &&
+           text.size() > start.size() + std::string_view(".partial").size();
+}
+
+std::string FileErrorText(const std::error_code& error) {
+    const char* reason = "системная ошибка";
+    switch (error.value()) {
+        case ENOSPC:
+            reason = "нет места на диске";
+            break;
+        case EDQUOT:
+            reason = "превышена дисковая квота";
+            break;
+        case EACCES:
+        case EPERM:
+            reason = "нет доступа";
+            break;
+        case EROFS:
+            reason = "диск доступен только для чтения";
+            break;
+        case ENOENT:
+            reason = "файл или папка не найдены";
+            break;
+        case ENOTDIR:
+            reason = "на месте папки находится файл";
+            break;
+        case EISDIR:
+            reason = "на месте файла находится папка";
+            break;
+        case EIO:
+            reason = "ошибка ввода-вывода";
+            break;
+        case ENAMETOOLONG:
+            reason = "слишком длинное имя файла";
+            break;
+        case EFBIG:
+            reason = "слишком большой файл";
+            break;
+        case EEXIST:
+            reason = "файл уже существует";
+            break;
+        default:
+            break;
+    }
+    return std::string(reason) + " (errno " + std::to_string(error.value()) + ")";
 }
 
 }  // namespace tesmar

@@ -21,6 +21,8 @@ std::optional<std::string> ProtocolBytes(std::string_view document) {
     }
 }
 
+constexpr const char* kNoCodePage = "на компьютере нет кодовой страницы Windows-1251";
+
 }  // namespace
 
 std::string_view ProtocolStatusText(ProtocolStatus status) {
@@ -43,44 +45,117 @@ std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol) {
     return std::filesystem::path(protocol).replace_extension(".pdf");
 }
 
+std::vector<const WrittenFile*> FinalProtocolFiles::All() const {
+    std::vector<const WrittenFile*> all{&protocol};
+    if (pdf) {
+        all.push_back(&*pdf);
+    }
+    all.push_back(&record);
+    return all;
+}
+
+FinalProtocolFiles WriteFinalProtocolFiles(const VerificationRecord& record,
+                                           const StepResults& steps, const SignalStateTable& states,
+                                           const ProtocolEnvironment& environment,
+                                           const LocalTime& time) {
+    const std::filesystem::path folder = ProtocolFolder(environment.baseFolder);
+    std::error_code alreadyThereOrUnwritable;  // a real problem shows when the file is written
+    std::filesystem::create_directory(folder, alreadyThereOrUnwritable);
+    const std::filesystem::path file = folder / FinalProtocolFileName(record.serialNumber, time);
+    FinalProtocolFiles files{{RecordFileBeside(file), {}}, {file, {}}, std::nullopt};
+    const auto write = [](WrittenFile& target, std::string_view bytes) {
+        std::error_code error;
+        if (!ReplaceFileContents(target.path, bytes, error)) {
+            target.failure = FileErrorText(error);
+        }
+    };
+    const std::string document =
+        ProtocolDocument({record, steps, states}, ProtocolForm::Final, time);
+    if (environment.pdf) {
+        files.pdf = WrittenFile{PdfFileBeside(file), {}};
+    }
+    const std::optional<std::string> bytes = ProtocolBytes(document);
+    if (!bytes) {
+        // The machine cannot make the protocol at all: nothing is written, as for every form.
+        for (WrittenFile* unwritten : {&files.record, &files.protocol}) {
+            unwritten->failure = kNoCodePage;
+        }
+        if (files.pdf) {
+            files.pdf->failure = kNoCodePage;
+        }
+        return files;
+    }
+    // The record goes first: the raw results are what a protocol can be issued again from. Each
+    // file is written whatever became of the one before.
+    write(files.record, RecordFileText(record, steps, states, time));
+    write(files.protocol, *bytes);
+    if (files.pdf) {
+        write(*files.pdf, environment.pdf(document));
+    }
+    return files;
+}
+
+namespace {
+
+std::string Shown(const std::filesystem::path& file) {
+    return std::filesystem::absolute(file).lexically_normal().string();
+}
+
+}  // namespace
+
+std::string ProtocolWrittenText(const FinalProtocolFiles& files) {
+    std::string text = kTextProtocolWrittenTo + Shown(files.protocol.path);
+    if (files.pdf && files.pdf->Written()) {
+        text += "\nв формате PDF: " + Shown(files.pdf->path);
+    }
+    if (files.record.Written()) {
+        text += "\nФайл записи поверки: " + Shown(files.record.path);
+    }
+    return text;
+}
+
+std::string FileLines(const FinalProtocolFiles& files) {
+    std::string text;
+    for (const WrittenFile* file : files.All()) {
+        text += text.empty() ? "" : "\n";
+        text += file->Written() ? "Записан файл " + Shown(file->path)
+                                : "Не записан файл " + Shown(file->path) + ": " + file->failure;
+    }
+    return text;
+}
+
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment) {
-    const bool final = form == ProtocolForm::Final;
-    if (final && record.serialNumber == -1) {
-        record.serialNumber = environment.prompts.SerialNumber();
+    if (form == ProtocolForm::Final) {
+        if (record.serialNumber == -1) {
+            record.serialNumber = environment.prompts.SerialNumber();
+        }
+        const FinalProtocolFiles files =
+            WriteFinalProtocolFiles(record, steps, states, environment, environment.clock.Now());
+        if (!files.record.Written() || !files.protocol.Written()) {
+            return {ProtocolStatus::WriteFailed, files.protocol.path};
+        }
+        // A viewer that does not start changes nothing written; the operator is only told where
+        // the protocol is, since nothing shows it.
+        if (!environment.shell.Open(files.protocol.path)) {
+            environment.prompts.Message(ProtocolWrittenText(files), MessageIcon::Information);
+        }
+        return {files.pdf && !files.pdf->Written() ? ProtocolStatus::PdfWriteFailed
+                                                   : ProtocolStatus::Written,
+                files.protocol.path};
     }
     const std::filesystem::path folder = ProtocolFolder(environment.baseFolder);
     std::error_code alreadyThereOrUnwritable;  // a real problem shows when the file is written
     std::filesystem::create_directory(folder, alreadyThereOrUnwritable);
     const LocalTime time = environment.clock.Now();
-    const std::filesystem::path file =
-        folder /
-        (final ? FinalProtocolFileName(record.serialNumber, time) : InterimProtocolFileName());
-
-    const std::string document = ProtocolDocument({record, steps, states}, form, time);
-    const std::optional<std::string> bytes = ProtocolBytes(document);
-    if (!bytes) {
+    const std::filesystem::path file = folder / InterimProtocolFileName();
+    const std::optional<std::string> bytes =
+        ProtocolBytes(ProtocolDocument({record, steps, states}, form, time));
+    if (!bytes || !ReplaceFileContents(file, *bytes)) {
         return {ProtocolStatus::WriteFailed, file};
     }
-    // The record goes first: the raw results are what a protocol can be issued again from.
-    if (final &&
-        !ReplaceFileContents(RecordFileBeside(file), RecordFileText(record, steps, states, time))) {
-        return {ProtocolStatus::WriteFailed, file};
-    }
-    if (!ReplaceFileContents(file, *bytes)) {
-        return {ProtocolStatus::WriteFailed, file};
-    }
-    const bool pdfWritten = !final || !environment.pdf ||
-                            ReplaceFileContents(PdfFileBeside(file), environment.pdf(document));
-    // A viewer that does not start changes nothing written; the operator is only told where
-    // the protocol is, since nothing shows it.
-    if (final && !environment.shell.Open(file)) {
-        environment.prompts.Message(
-            kTextProtocolWrittenTo + std::filesystem::absolute(file).lexically_normal().string(),
-            MessageIcon::Information);
-    }
-    return {pdfWritten ? ProtocolStatus::Written : ProtocolStatus::PdfWriteFailed, file};
+    return {ProtocolStatus::Written, file};
 }
 
 }  // namespace tesmar

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
@@ -47,12 +49,49 @@ std::filesystem::path RecordFileBeside(const std::filesystem::path& protocol);
 // Where the PDF of a final protocol is kept: beside it, the same name with ".pdf".
 std::filesystem::path PdfFileBeside(const std::filesystem::path& protocol);
 
+// One file of a final protocol and how its write went.
+struct WrittenFile {
+    std::filesystem::path path;
+    std::string failure;  // why it was not written, as the operator reads it; empty: written
+
+    bool Written() const { return failure.empty(); }
+};
+
+// The files of one final protocol: the record beside it, the HTML protocol and, given a
+// renderer, the PDF.
+struct FinalProtocolFiles {
+    WrittenFile record;
+    WrittenFile protocol;
+    std::optional<WrittenFile> pdf;
+
+    // In the order they are named to the operator: the protocol, the PDF, the record.
+    std::vector<const WrittenFile*> All() const;
+};
+
+// Writes the final protocol of the moment `time` (its name, title and date; the record's time):
+// each file on its own, so that one that cannot be written keeps none of the others from being
+// written. Asks nothing and opens nothing, so it may run away from the window. The same record
+// and moment give the same names and the same bytes, so writing again replaces each file by
+// itself.
+FinalProtocolFiles WriteFinalProtocolFiles(const VerificationRecord& record,
+                                           const StepResults& steps, const SignalStateTable& states,
+                                           const ProtocolEnvironment& environment,
+                                           const LocalTime& time);
+
+// "Протокол поверки записан в файл" with the protocol's full path, then every other file written
+// beside it: the message when nothing opens the protocol.
+std::string ProtocolWrittenText(const FinalProtocolFiles& files);
+
+// One line per file, written or not, and the reason of each one not written.
+std::string FileLines(const FinalProtocolFiles& files);
+
 // Writes the interim protocol ("tmp.htm") or the final one (named after the serial number and
 // the time, then opened, or its path shown when nothing opens it) with the verification record
 // and, given a renderer, the PDF beside it. The final protocol asks for the serial number first
 // when it is -1 and keeps the answer in the record. Each file replaces one of the same name whole,
 // or is not touched at all when writing fails; the protocol is Windows-1251. A PDF that cannot be
-// written leaves the record and the HTML protocol written, and the protocol is still opened.
+// written leaves the record and the HTML protocol written, and the protocol is still opened. A
+// record that cannot be written fails the final protocol, though the HTML is written all the same.
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);

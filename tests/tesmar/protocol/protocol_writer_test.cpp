@@ -102,8 +102,10 @@ TEST_F(WriteProtocolTest, AViewerThatFailsDoesNotUndoTheWriteAndTheOperatorIsTol
     EXPECT_EQ(shell.opened.size(), 1u);
     ASSERT_EQ(prompts.shown.size(), 1u);
     const auto& told = prompts.shown[0];
-    EXPECT_EQ(told.text,
-              "Протокол поверки записан в файл\n" + (Folder() / outcome.file.filename()).string());
+    EXPECT_EQ(told.text, "Протокол поверки записан в файл\n" +
+                             (Folder() / outcome.file.filename()).string() +
+                             "\nФайл записи поверки: " +
+                             (Folder() / RecordFileBeside(outcome.file).filename()).string());
     EXPECT_TRUE(std::filesystem::exists(outcome.file));
     EXPECT_EQ(told.icon, MessageIcon::Information);
     EXPECT_EQ(told.buttons, MessageButtons::Ok);
@@ -192,6 +194,67 @@ TEST_F(WriteProtocolPdfTest, APdfThatCannotBeWrittenLeavesTheProtocolAndRecordAn
                             std::filesystem::directory_iterator()),
               3)
         << "no partial file is left";
+}
+
+// Each file of the final protocol is written on its own: one that cannot be written (a folder in
+// its place, whatever the reason) keeps none of the others from being written, and says why.
+TEST_F(WriteProtocolPdfTest, EachFinalFileIsWrittenWhateverBecomesOfTheOthers) {
+    record.serialNumber = 7;
+    const std::filesystem::path protocol = Folder() / "Поверка ВМ7.14 Зав№7 от 15_12_2026 0905.htm";
+    const std::filesystem::path files[] = {RecordFileBeside(protocol), protocol,
+                                           PdfFileBeside(protocol)};
+    const PdfRenderer render = [](std::string_view html) { return "%PDF " + std::string(html); };
+    for (const auto& blocked : files) {
+        SCOPED_TRACE(blocked.filename().string());
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(blocked);
+
+        const FinalProtocolFiles written = WriteFinalProtocolFiles(
+            record, steps, states, {base.path(), clock, prompts, shell, render}, clock.now);
+
+        ASSERT_TRUE(written.pdf.has_value());
+        for (const WrittenFile* file : written.All()) {
+            if (file->path == blocked) {
+                EXPECT_EQ(file->failure, "на месте файла находится папка (errno 21)");
+                EXPECT_TRUE(std::filesystem::is_directory(blocked));
+            } else {
+                EXPECT_TRUE(file->Written()) << file->failure;
+                EXPECT_TRUE(std::filesystem::is_regular_file(file->path)) << file->path;
+            }
+        }
+        const std::string lines = FileLines(written);
+        EXPECT_NE(lines.find("Не записан файл " + blocked.string() +
+                             ": на месте файла находится папка (errno 21)"),
+                  std::string::npos)
+            << lines;
+        for (const auto& other : files) {
+            if (other != blocked) {
+                EXPECT_NE(lines.find("Записан файл " + other.string()), std::string::npos) << lines;
+            }
+        }
+    }
+    EXPECT_TRUE(shell.opened.empty()) << "writing the files opens nothing";
+    EXPECT_TRUE(prompts.shown.empty()) << "and asks nothing";
+}
+
+// The same record and moment give the same files, byte for byte, however late they are written.
+TEST_F(WriteProtocolTest, TheSameMomentWritesTheSameFilesAgain) {
+    record.serialNumber = 7;
+    record.frequency[2].AddSample(50.02);
+    const LocalTime moment{2026, 12, 15, 9, 5, 0};
+    const FinalProtocolFiles first = WriteFinalProtocolFiles(
+        record, steps, states, {base.path(), clock, prompts, shell}, moment);
+    const std::string protocol = ReadBytes(first.protocol.path);
+    const std::string kept = ReadBytes(first.record.path);
+    clock.now = {2026, 12, 16, 18, 30, 0};
+    const FinalProtocolFiles again = WriteFinalProtocolFiles(
+        record, steps, states, {base.path(), clock, prompts, shell}, moment);
+    EXPECT_EQ(again.protocol.path, first.protocol.path);
+    EXPECT_EQ(ReadBytes(again.protocol.path), protocol);
+    EXPECT_EQ(ReadBytes(again.record.path), kept);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 }  // namespace
