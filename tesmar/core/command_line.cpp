@@ -30,6 +30,12 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (flag.starts_with("journal=") || flag.starts_with("-journal=")) {
             options.journal = argument->substr(argument->find('=') + 1);
+        } else if (flag == "resume" || flag == "-resume") {
+            if (std::next(argument) != arguments.end()) {
+                options.resume = *++argument;
+            }
+        } else if (flag.starts_with("resume=") || flag.starts_with("-resume=")) {
+            options.resume = argument->substr(argument->find('=') + 1);
         } else if (flag == "debug") {
             options.debug = true;
         } else if (flag == "imitator") {

@@ -13,12 +13,14 @@ struct CommandLineOptions {
     bool debug = false;
     bool imitator = false;
     std::optional<std::string> journal = std::nullopt;  // where the lab's journal is kept
+    std::optional<std::string> resume = std::nullopt;   // a verification kept aside, taken back
 };
 
 // Flags start with "/" or "-" and are compared without regard to case; plain arguments and
 // unknown flags are ignored so that a stray file name never stops the program.
 // The journal's location follows its flag, as "/journal LOCATION", "--journal LOCATION" or
-// "--journal=LOCATION". `arguments` excludes the program name.
+// "--journal=LOCATION"; the file of a verification to take back likewise follows "resume".
+// `arguments` excludes the program name.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Copies the options into the record. The simulator stands for recorder number 9; filling the

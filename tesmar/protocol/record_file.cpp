@@ -14,6 +14,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int kDeepestNesting = 64;
+
 [[noreturn]] void Refuse(const std::string& field, const std::string& problem) {
     throw RecordFileError(field + ": " + problem);
 }
@@ -281,8 +283,16 @@ void Instruments(StepResults& steps, const json& value, const std::string& field
 RecordFile ParseRecordFile(std::string_view text) {
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
+        // Nothing of the record nests deeper than a few levels; a deeper text is refused before
+        // anything walks it, and a number no double holds (1e400) is refused like any other fault.
+        root = json::parse(text, [](int depth, json::parse_event_t, json&) {
+            if (depth > kDeepestNesting) {
+                throw RecordFileError("nested deeper than " + std::to_string(kDeepestNesting) +
+                                      " levels");
+            }
+            return true;
+        });
+    } catch (const json::exception& e) {
         throw RecordFileError(std::string("not a valid JSON text: ") + e.what());
     }
     RecordFile file;

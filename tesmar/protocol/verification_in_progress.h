@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "tesmar/core/clock.h"
 #include "tesmar/core/operator_prompts.h"
@@ -13,6 +14,25 @@
 #include "tesmar/core/verification_record.h"
 
 namespace tesmar {
+
+// The line a verification reached its recorder through, as the connection page's entries. The
+// profile is written only when the program ends in order, so after a crash only this file knows it.
+struct LineInUse {
+    std::string comPort;
+    std::string bitRate;
+    std::string modbusAddress;
+    friend bool operator==(const LineInUse&, const LineInUse&) = default;
+};
+
+// What a verification in progress keeps beside its record.
+struct ProgressMarks {
+    int page = 0;       // the page the wizard is on
+    LocalTime started;  // when the verification began
+    // Finish was pressed: the moment its protocol carries, so that finishing again after a crash
+    // writes the same files and the same journal entry.
+    std::optional<LocalTime> finishing = std::nullopt;
+    std::optional<LineInUse> line = std::nullopt;  // the line last connected through
+};
 
 // A verification as kept on disk while it goes on, so that a crash, a power cut or a closed
 // window loses nothing entered: the record in the record file's format, the signal test states,
@@ -24,20 +44,26 @@ struct VerificationInProgress {
     int page = 0;
     std::int32_t returnPageIndex = -1;
     LocalTime started;  // when the verification began
+    std::optional<LocalTime> finishing;
+    std::optional<LineInUse> line;
 };
 
 // The newest layout of the file; a file of a later layout is refused.
-inline constexpr int kProgressFileFormat = 1;
+inline constexpr int kProgressFileFormat = 2;
 
 // The file's text; `started` stands in the record's time.
 std::string ProgressFileText(const VerificationRecord& record, const SignalStateTable& states,
+                             const StepResults& steps, const ProgressMarks& marks);
+std::string ProgressFileText(const VerificationRecord& record, const SignalStateTable& states,
                              const StepResults& steps, int page, const LocalTime& started);
-// Reads it back; RecordFileError names what is wrong (cut off, damaged, a later layout).
+// Reads it back; RecordFileError names what is wrong (cut off, damaged, nested too deep, a number
+// out of range, a later layout), whatever the text holds.
 VerificationInProgress ParseProgressFile(std::string_view text);
 
 // The page a resumed verification opens on: the page reached, or the connection page when the
 // page reached lies beyond it, since the recorder has to be connected again. A failed manual check
-// skipped the recorder's steps, so its instruments page is reached again directly.
+// skipped the recorder's steps, so its instruments page is reached again directly; a verification
+// whose Finish was pressed needs no recorder any more and opens on the completion page.
 int ResumePage(const VerificationInProgress& saved);
 
 // Takes every result, test state and entry of a saved verification over into the running one,
@@ -47,35 +73,75 @@ void CarryOn(const VerificationInProgress& saved, VerificationRecord& record,
 
 inline constexpr const char* kProgressFileName = "verification-in-progress.json";
 inline constexpr const char* kUnfinishedFolderName = "unfinished";
+// How many windows may each work on a verification of their own in one data folder.
+inline constexpr int kProgressSlots = 64;
 
-// The one file of the verification in progress in the program's data folder.
+// The command that takes a verification kept aside back: tesmar --resume "FILE".
+std::string ResumeCommand(const std::filesystem::path& file);
+
+// The file of the verification one window works on, in the program's data folder. Each window
+// keeps its verification in a file of its own ("verification-in-progress.json", then
+// "verification-in-progress-2.json" and so on) and holds a lock on it while it lives, so that two
+// windows never write one file, and a file is offered to carry on only when no window holds it.
 class ProgressFile {
 public:
     ProgressFile(std::filesystem::path folder, OperatorPrompts& prompts, const Clock& clock);
+    ~ProgressFile();
+    ProgressFile(const ProgressFile&) = delete;
+    ProgressFile& operator=(const ProgressFile&) = delete;
 
+    // This window's file (before it has taken one, the first one's name).
     const std::filesystem::path& Path() const { return path_; }
+    OperatorPrompts& Prompts() const { return prompts_; }
+    const Clock& Time() const { return clock_; }
 
-    // At start: when a verification was left unfinished, asks whether to carry on with it. Yes:
-    // the saved verification. No: the file goes into the `unfinished` folder, never deleted. A
+    // At start: for each verification left unfinished that no window works on, asks whether to
+    // carry on with it. Yes: the saved verification, whose file becomes this window's. No: the
+    // file goes into the `unfinished` folder, never deleted, and the operator is told where. A
     // file that cannot be read is named to the operator and moved there too.
     std::optional<VerificationInProgress> OfferToResume();
 
+    // `tesmar --resume FILE`: takes a verification kept aside back into this window. A file of
+    // the `unfinished` folder moves into this window's place; another one is copied. None when it
+    // cannot be read or another window works on it (the operator is told); this window then
+    // starts a verification of its own.
+    std::optional<VerificationInProgress> TakeBack(const std::filesystem::path& file);
+
     // Replaces the file with this state (aside, flushed, renamed over). A folder that cannot be
-    // written is reported once; the verification goes on in memory.
-    void Save(const VerificationRecord& record, const SignalStateTable& states,
+    // written is reported once; the verification goes on in memory. True when written.
+    bool Save(const VerificationRecord& record, const SignalStateTable& states,
+              const StepResults& steps, const ProgressMarks& marks);
+    bool Save(const VerificationRecord& record, const SignalStateTable& states,
               const StepResults& steps, int page, const LocalTime& started);
 
-    // The verification ended (Finish, or Cancel confirmed): nothing is left to carry on.
+    // Whether the file is there (something of this verification was saved).
+    bool Exists() const;
+
+    // The verification ended (Finish): nothing is left to carry on.
     void Remove();
 
+    // Moves the file into `unfinished`: the new path, or none (with the reason in `error`).
+    std::optional<std::filesystem::path> MoveToUnfinished(std::error_code& error);
+
 private:
-    // Moves the file into `unfinished`; the new path, or none when it could not be moved.
-    std::optional<std::filesystem::path> MoveAside(const std::string& suffix);
+    struct Offer;
+    // This window takes the first file no window holds and no verification is left in.
+    bool Claim();
+    void Adopt(int slot, int lockFd);
+    // Lets this window's file go to other windows (a new start, or the window's end).
+    void Release();
+    // Asks about the file left in a slot; moves it aside when refused or unreadable.
+    Offer OfferLeftOver(const std::filesystem::path& file);
+    std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+                                                   const std::string& suffix,
+                                                   std::error_code& error);
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
     OperatorPrompts& prompts_;
     const Clock& clock_;
+    int slot_ = 0;  // 0: none taken yet
+    int lockFd_ = -1;
     bool failureReported_ = false;
 };
 
@@ -84,9 +150,18 @@ private:
 int ResumeOrStartAfresh(ProgressFile& file, VerificationRecord& record, SignalStateTable& states,
                         StepResults& steps, LocalTime& started);
 
+// At start: takes back the verification of `resume` when given (else offers the ones left
+// unfinished), or starts afresh at `now`. What the keeper goes on with; its page is the one the
+// wizard opens on.
+ProgressMarks StartOrCarryOn(ProgressFile& file, const std::optional<std::filesystem::path>& resume,
+                             VerificationRecord& record, SignalStateTable& states,
+                             StepResults& steps, const LocalTime& now);
+
 // Keeps one running verification on disk: every change a page makes is saved at once.
 class ProgressKeeper {
 public:
+    ProgressKeeper(ProgressFile& file, const VerificationRecord& record,
+                   const SignalStateTable& states, const StepResults& steps, ProgressMarks marks);
     ProgressKeeper(ProgressFile& file, const VerificationRecord& record,
                    const SignalStateTable& states, const StepResults& steps, LocalTime started);
 
@@ -94,16 +169,36 @@ public:
     void PageReached(int page);
     // A page changed the record; saves.
     void Save();
-    // Finish or Cancel: the file goes, and nothing is saved any more.
+    // The recorder answered through this line; kept with the next save.
+    void ConnectedThrough(const LineInUse& line);
+    // The line of the verification carried on, or none.
+    const std::optional<LineInUse>& Line() const { return marks_.line; }
+
+    // Finish: the moment its protocol carries. The first Finish takes `now` and saves it before
+    // anything is written; a Finish again of the same record (after a crash, or after a write
+    // that failed) takes the moment kept.
+    LocalTime FinishingMoment(const LocalTime& now);
+
+    // Finish done: the file goes, and nothing is saved any more.
     void End();
+    // Finish could not write its files: the file stays where it is, to be offered at the next
+    // start, and nothing is saved any more. The operator's text saying where it is (or that it
+    // could not be kept).
+    std::string LeaveForNextStart();
+    // A confirmed close: the verification goes into `unfinished` (saved once more first), and the
+    // operator is told where and how to take it back. Nothing entered yet: nothing to keep.
+    void CloseUnfinished();
 
 private:
+    // The record as the protocol reads it, at no particular time.
+    std::string RecordText() const;
+
     ProgressFile& file_;
     const VerificationRecord& record_;
     const SignalStateTable& states_;
     const StepResults& steps_;
-    LocalTime started_;
-    int page_ = 0;
+    ProgressMarks marks_;
+    std::string finishingRecord_;  // the record Finish fixed its moment for
     bool ended_ = false;
 };
 

@@ -2,7 +2,9 @@
 #include <QDir>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tesmar [/debug] [/imitator] [--journal LOCATION] [Qt options]\n\n"
+    "usage: tesmar [/debug] [/imitator] [--journal LOCATION] [--resume FILE] [Qt options]\n\n"
     "The verification wizard of the ВМ7.14 recorder; one run verifies one recorder.\n"
     "Serial lines beyond those found are offered from TESMAR_EXTRA_PORTS (paths separated by\n"
     "colons). Flags start with / or - in any case; other arguments are ignored.\n"
@@ -33,7 +35,10 @@ constexpr const char* kUsage =
     "             the lab's journal every finished verification goes to: a SQLite file, or a\n"
     "             PostgreSQL connection string (postgresql://... or key=value words; the\n"
     "             password belongs in ~/.pgpass). Else TESMAR_JOURNAL, else the setting\n"
-    "             \"journal\", else journal.sqlite in ~/.local/share/tesmar.\n";
+    "             \"journal\", else journal.sqlite in ~/.local/share/tesmar.\n"
+    "  --resume FILE\n"
+    "             carry on with a verification kept aside (a file of the folder unfinished\n"
+    "             in ~/.local/share/Kvirta/tesmar) instead of starting a new one\n";
 
 }  // namespace
 
@@ -88,11 +93,13 @@ int main(int argc, char** argv) {
     // The verification in progress is kept on disk, so that a crash loses nothing entered; the
     // simulator's results are made up, so nothing of them is kept.
     ProgressFile progressFile(SettingsProfile::DataFolder(), prompts, clock);
-    LocalTime started = clock.Now();
-    const int firstPage = record.simulator ? int{kIntroPage}
-                                           : ResumeOrStartAfresh(progressFile, record, signalStates,
-                                                                 results, started);
-    ProgressKeeper progress(progressFile, record, signalStates, results, started);
+    const std::optional<std::filesystem::path> resume =
+        options.resume ? std::optional<std::filesystem::path>(*options.resume) : std::nullopt;
+    const ProgressMarks marks =
+        record.simulator
+            ? ProgressMarks{kIntroPage, clock.Now()}
+            : StartOrCarryOn(progressFile, resume, record, signalStates, results, clock.Now());
+    ProgressKeeper progress(progressFile, record, signalStates, results, marks);
     if (!record.simulator) {
         context.progress = &progress;
     }
@@ -106,6 +113,6 @@ int main(int argc, char** argv) {
     if (const std::string told = journal.DeliverWaiting(); !told.empty()) {
         prompts.Message(told, MessageIcon::Warning, MessageButtons::Ok, kMessageCaption);
     }
-    sheet.Run(firstPage);
+    sheet.Run(marks.page);
     return 0;
 }

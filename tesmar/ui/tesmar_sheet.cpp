@@ -197,9 +197,9 @@ void CTesmarSheet::KeepPageReached() {
     }
 }
 
-void CTesmarSheet::EndProgress() {
+void CTesmarSheet::KeepUnfinished() {
     if (context_.progress) {
-        context_.progress->End();
+        context_.progress->CloseUnfinished();
     }
 }
 
@@ -207,9 +207,11 @@ void CTesmarSheet::Finish() {
     if (navigation_.Current() != kCompletionPage || !MayLeave()) {
         return;
     }
-    Page(kCompletionPage)->OnWizardFinish();
-    EndProgress();
-    accept();
+    // Finish itself lets the verification kept on disk go, or keeps it when its files could not
+    // be written.
+    if (Page(kCompletionPage)->OnWizardFinish()) {
+        accept();
+    }
 }
 
 void CTesmarSheet::reject() {
@@ -233,7 +235,7 @@ void CTesmarSheet::reject() {
         return;
     }
     decidedWhileAsking_.reset();
-    EndProgress();
+    KeepUnfinished();
     closeAfterExchange_ = answer;
     if (WizardPage* page = Page(navigation_.Current())) {
         // Stopped at its next answer: at once between steps, or once the exchange under way is

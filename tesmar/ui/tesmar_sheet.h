@@ -77,9 +77,10 @@ private:
     // Holds back the prompts of every procedure while the close question is open.
     void HoldPrompts(bool hold);
     void LeaveRecorderInSetupModeThenClose();
-    // The verification in progress as kept on disk: the page reached, or its end.
+    // The verification in progress as kept on disk: the page reached; on a confirmed close it is
+    // kept aside, and the operator is told where.
     void KeepPageReached();
-    void EndProgress();
+    void KeepUnfinished();
     void Carry(const std::vector<int>& path);
     WizardPage* Activate(int index);
     void ShowButtonsFor(int index);

@@ -24,8 +24,8 @@ public:
     // Next was pressed; the page's check decides whether and how the wizard goes on. A page
     // whose check needs the recorder starts a procedure and answers later with nextDecided().
     virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
-    // Finish was pressed on the last page; the wizard closes afterwards.
-    virtual void OnWizardFinish() {}
+    // Finish was pressed on the last page; the wizard closes afterwards when it answers true.
+    virtual bool OnWizardFinish() { return true; }
     // A procedure of the page drives the recorder: the wizard stays on the page meanwhile, and
     // nothing else may talk to the recorder.
     bool ExchangeRunning() const;

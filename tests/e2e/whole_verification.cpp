@@ -36,6 +36,11 @@ SignalState WholeVerification::Expected(int signal) const {
 }
 
 std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan) {
+    // A verification whose Finish was pressed before a crash is carried on at Finish.
+    if (s.sheet->CurrentIndex() == kCompletionPage) {
+        s.sheet->FinishButton()->click();
+        return s.sheet->isVisible() ? Failure(s, "the wizard stayed open") : std::string{};
+    }
     if (!s.Connect(plan.kind)) {
         return Failure(s, "not connected");
     }

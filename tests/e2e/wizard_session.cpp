@@ -59,9 +59,10 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
     int firstPage = kIntroPage;
     if (kept) {
         progressFile.emplace(kept->dataFolder, prompts, clock);
-        LocalTime started = clock.Now();
-        firstPage = ResumeOrStartAfresh(*progressFile, record, signalStates, results, started);
-        progress.emplace(*progressFile, record, signalStates, results, started);
+        const ProgressMarks marks =
+            StartOrCarryOn(*progressFile, std::nullopt, record, signalStates, results, clock.Now());
+        firstPage = marks.page;
+        progress.emplace(*progressFile, record, signalStates, results, marks);
         context.progress = &*progress;
     }
     sheet = std::make_unique<CTesmarSheet>(context);

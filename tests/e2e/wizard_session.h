@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,12 +36,24 @@
 
 namespace tesmar::testing {
 
-// The machine's clock, with window timers shortened by a factor.
+// The machine's clock, with window timers shortened by a factor; its wall clock may run ahead.
 class CompressedClock final : public Clock {
 public:
     static constexpr int kFactor = 1000;
 
-    LocalTime Now() const override { return system_.Now(); }
+    LocalTime Now() const override {
+        if (ahead_.count() == 0) {
+            return system_.Now();
+        }
+        const std::time_t moment =
+            std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead_);
+        std::tm local{};
+        localtime_r(&moment, &local);
+        return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour,        local.tm_min,     local.tm_sec};
+    }
+    // The wall clock from now on shows this much later, as a start hours after the last would.
+    void RunAhead(std::chrono::minutes ahead) { ahead_ = ahead; }
     std::chrono::steady_clock::time_point Monotonic() const override { return system_.Monotonic(); }
     std::chrono::milliseconds TimerInterval(std::chrono::milliseconds delay) const override {
         return delay / kFactor;
@@ -48,6 +61,7 @@ public:
 
 private:
     SystemClock system_;
+    std::chrono::minutes ahead_{0};
 };
 
 // Where a session keeps its verification in progress and its protocols, so that a later session

@@ -42,21 +42,15 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
     (new QVBoxLayout(this))->addWidget(frame);
 }
 
-void CCompletionPage::OnWizardFinish() {
-    std::filesystem::path protocol;
-    const auto write = [this, &protocol] {
-        const ProtocolOutcome outcome =
-            WriteProtocol(context_.record, context_.results, context_.signalStates,
-                          ProtocolForm::Final, context_.protocol);
-        protocol = outcome.file;
-        return outcome.status;
-    };
-    if (FinishVerification(context_.record.protocolOutput, write, context_.prompts) &&
-        context_.journal != nullptr) {
-        if (const std::string told = context_.journal->DeliverFinished(protocol); !told.empty()) {
-            context_.prompts.Message(told, MessageIcon::Warning);
-        }
+bool CCompletionPage::OnWizardFinish() {
+    FinishWork work{context_.record, context_.results, context_.signalStates, context_.protocol,
+                    context_.progress};
+    if (JournalDelivery* journal = context_.journal) {
+        work.journal = [journal](const std::filesystem::path& protocol) {
+            return journal->DeliverFinished(protocol);
+        };
     }
+    return FinishVerification(work, context_.prompts) == FinishEnd::Close;
 }
 
 }  // namespace tesmar

@@ -14,7 +14,7 @@ class CCompletionPage : public WizardPage {
 public:
     explicit CCompletionPage(WizardContext& context, QWidget* parent = nullptr);
 
-    void OnWizardFinish() override;
+    bool OnWizardFinish() override;
 
     QCheckBox* OutputBox() const { return output_; }
 

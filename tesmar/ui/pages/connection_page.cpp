@@ -68,6 +68,15 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
     parity_ = List({"Нет", "Нечет", "Чет"}, group);
     stopBits_ = List({"1", "2"}, group);
 
+    // A verification carried on offers the line it was connected through (the profile learns it
+    // only at an orderly end); its port only when the port is still there.
+    if (const auto& line = context.progress ? context.progress->Line() : std::nullopt) {
+        settings_.bitRate = line->bitRate;
+        settings_.modbusAddress = line->modbusAddress;
+        if (port_->findText(QString::fromStdString(line->comPort), Qt::MatchExactly) >= 0) {
+            settings_.comPort = line->comPort;
+        }
+    }
     SelectStart(address_, settings_.modbusAddress);
     SelectStart(port_, settings_.comPort);
     SelectStart(bitRate_, settings_.bitRate);
@@ -97,6 +106,10 @@ CPage6::CPage6(WizardContext& context, QWidget* parent)
 
     TrackExchanges(runner_);
     connect(&runner_, &ProcedureRunner::finished, this, [this](bool connected) {
+        if (connected && context_.progress) {
+            context_.progress->ConnectedThrough(
+                {settings_.comPort, settings_.bitRate, settings_.modbusAddress});
+        }
         emit nextDecided(connected ? NextVerdict::Pass : NextVerdict::Stay);
     });
 }

@@ -53,6 +53,26 @@ TEST(CommandLine, TheJournalFollowsItsFlag) {
     EXPECT_TRUE(ParseCommandLine({"--journal", "/j.sqlite", "/debug"}).debug);
 }
 
+TEST(CommandLine, TheFileToTakeBackFollowsResume) {
+    struct ResumeCase {
+        std::vector<std::string> arguments;
+        std::optional<std::string> resume;
+    };
+    const std::vector<ResumeCase> cases{
+        {{}, std::nullopt},
+        {{"--resume", "/data/unfinished/2026-12-15 091500.json"},
+         "/data/unfinished/2026-12-15 091500.json"},
+        {{"/RESUME", "a.json", "/debug"}, "a.json"},
+        {{"--resume=b.json"}, "b.json"},
+        {{"-resume"}, std::nullopt},  // nothing follows
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.arguments).resume, c.resume)
+            << (c.arguments.empty() ? "" : c.arguments.front());
+    }
+    EXPECT_TRUE(ParseCommandLine({"--resume", "a.json", "/debug"}).debug);
+}
+
 TEST(CommandLine, OptionsReachTheRecordAndTheSimulatorIsRecorderNine) {
     VerificationRecord record;
     ApplyOptions({.debug = true, .imitator = false}, record);

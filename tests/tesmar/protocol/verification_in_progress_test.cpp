@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/measure/tolerance_multiplier.h"
@@ -171,20 +175,81 @@ TEST_F(ProgressFileTest, NoMovesTheFileAsideWholeAndStartsAfresh) {
     StepResults steps;
     LocalTime started = clock.Now();
     EXPECT_EQ(ResumeOrStartAfresh(file, record, states, steps, started), kIntroPage);
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{
-                                   "Обнаружена незавершенная поверка, начатая 15.12.2026 в 09:05. "
-                                   "Продолжить ее?"});
     EXPECT_EQ(record.frequency[2].count, 0);
     EXPECT_FALSE(fs::exists(file.Path()));
     const auto kept = Unfinished();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(testing::ReadBytes(kept[0]), text) << "never deleted, never changed";
+    // The operator is told where it went and how to take it back.
+    EXPECT_EQ(
+        prompts.Texts(),
+        (std::vector<std::string>{
+            "Обнаружена незавершенная поверка, начатая 15.12.2026 в 09:05. Продолжить ее?",
+            "Незавершенная поверка перенесена в файл\n" + kept[0].string() +
+                "\nЕе можно продолжить позже, запустив программу командой\ntesmar --resume \"" +
+                kept[0].string() + "\""}));
+    EXPECT_EQ(prompts.shown[1].icon, MessageIcon::Information);
+
+    // The command takes it back, whole, out of the folder, into the next window.
+    testing::ScriptedPrompts later;
+    ProgressFile window(Folder(), later, clock);
+    const std::optional<VerificationInProgress> back = window.TakeBack(kept[0]);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(later.shown.empty());
+    EXPECT_EQ(back->page, kInsulationPage);
+    EXPECT_EQ(RecordFileText(back->record, back->steps, back->signalStates, back->started),
+              RecordFileText(done.record, done.steps, done.states, done.started));
+    EXPECT_TRUE(Unfinished().empty());
+    EXPECT_EQ(testing::ReadBytes(window.Path()), text);
+}
+
+// "Нет" when the folder for unfinished verifications cannot be made: the verification stays where
+// it was, the operator hears so, the new verification goes into a file of its own, and the next
+// start offers the old one again.
+TEST_F(ProgressFileTest, NoWithAnUnwritableUnfinishedFolderLeavesTheFileAndSaysSo) {
+    fs::path old;
+    {
+        ProgressFile crashed(Folder(), prompts, clock);
+        crashed.Save(done.record, done.states, done.steps, kInsulationPage, done.started);
+        old = crashed.Path();
+    }
+    const std::string text = testing::ReadBytes(old);
+    std::ofstream(Folder() / kUnfinishedFolderName) << "a file in the folder's place";
+    {
+        testing::ScriptedPrompts answers;
+        answers.answers = {Answer::No};
+        ProgressFile window(Folder(), answers, clock);
+        EXPECT_FALSE(window.OfferToResume());
+        ASSERT_EQ(answers.shown.size(), 2u);
+        EXPECT_EQ(answers.shown[1].text,
+                  "Не удалось перенести незавершенную поверку из файла " + old.string() +
+                      " в папку " + (Folder() / kUnfinishedFolderName).string() +
+                      ": на месте папки находится файл (errno 20).\nФайл оставлен на месте, и "
+                      "поверка будет снова предложена при следующем запуске программы.");
+        EXPECT_EQ(answers.shown[1].icon, MessageIcon::Warning);
+        VerificationRecord fresh;
+        EXPECT_TRUE(window.Save(fresh, {}, {}, kClimatePage, clock.Now()));
+        EXPECT_NE(window.Path(), old);
+        EXPECT_EQ(testing::ReadBytes(old), text) << "the old verification is not written over";
+    }
+    testing::ScriptedPrompts next;
+    next.answers = {Answer::Yes};
+    ProgressFile window(Folder(), next, clock);
+    const auto again = window.OfferToResume();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->page, kInsulationPage);
 }
 
 TEST_F(ProgressFileTest, AFileThatCannotBeReadIsNamedMovedAsideAndTheVerificationStartsAfresh) {
     const std::string whole = done.Text();
     std::string later = whole;
-    later.replace(later.find("\"format\": 1"), 11, "\"format\": 2");
+    const std::string format = "\"format\": " + std::to_string(kProgressFileFormat);
+    later.replace(later.find(format), format.size(),
+                  "\"format\": " + std::to_string(kProgressFileFormat + 1));
+    // A million levels deep inside the record: nothing may walk it with the stack.
+    std::string deep = whole;
+    deep.insert(deep.find("\"kind\""),
+                "\"deep\": " + std::string(1'000'000, '[') + std::string(1'000'000, ']') + ",\n");
     const struct {
         const char* name;
         std::string text;
@@ -194,6 +259,15 @@ TEST_F(ProgressFileTest, AFileThatCannotBeReadIsNamedMovedAsideAndTheVerificatio
         {"damaged", std::string(whole).replace(40, 6, "\x01\xff\xfe<<>")},
         {"of a later version", later},
         {"a record with a wrong field", std::string(whole).replace(whole.find("\"23\""), 4, "23")},
+        {"a number beyond a double as the page",
+         std::string(whole).replace(whole.find("\"page\": ") + 8, 2, "1e400")},
+        {"a number beyond a double in the record",
+         std::string(whole).replace(whole.find("50.02"), 5, "1e400")},
+        {"a number beyond a double in a field of its own",
+         std::string(whole).insert(whole.find("\"record\""), "\"x\": -1e400,\n")},
+        {"nested a million levels deep inside the record", deep},
+        {"nested a million levels deep as a whole",
+         std::string(1'000'000, '{') + std::string(1'000'000, '}')},
     };
     int moved = 0;
     for (const auto& c : cases) {
@@ -221,16 +295,53 @@ TEST_F(ProgressFileTest, AFileThatCannotBeReadIsNamedMovedAsideAndTheVerificatio
     }
 }
 
+// Not a file at all where the file should be: it is moved aside with the same message, and the
+// start neither crashes nor waits.
+TEST_F(ProgressFileTest, SomethingOtherThanAFileInItsPlaceIsMovedAsideToo) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directories(at / "inside");
+             std::ofstream(at / "inside" / "x.json") << "{}";
+         }},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a link to nowhere", [](const fs::path& at) { fs::create_symlink("/nonexistent/x", at); }},
+    };
+    fs::create_directories(Folder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.shown.clear();
+        c.make(file.Path());
+        VerificationRecord record;
+        SignalStateTable states;
+        StepResults steps;
+        LocalTime started = clock.Now();
+        EXPECT_EQ(ResumeOrStartAfresh(file, record, states, steps, started), kIntroPage);
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_TRUE(prompts.shown[0].text.starts_with(
+            "Не удалось прочитать файл незавершенной поверки " + file.Path().string() +
+            ". Файл перемещен в " + (Folder() / kUnfinishedFolderName).string()))
+            << prompts.shown[0].text;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file.Path())));
+        // The verification that starts now is kept as ever.
+        EXPECT_TRUE(file.Save(record, states, steps, kClimatePage, started));
+        file.Remove();
+    }
+}
+
 TEST_F(ProgressFileTest, SavesReplaceTheWholeFileAndLeaveNothingAside) {
     file.Save(done.record, done.states, done.steps, kStarPage, done.started);
     done.record.frequency[3].AddSample(50.0);
     file.Save(done.record, done.states, done.steps, kDipsPage, done.started);
     EXPECT_EQ(testing::ReadBytes(file.Path()), done.Text(kDipsPage));
-    std::vector<fs::path> files;
+    std::set<fs::path> files;
     for (const auto& entry : fs::directory_iterator(Folder())) {
-        files.push_back(entry.path().filename());
+        files.insert(entry.path().filename());
     }
-    EXPECT_EQ(files, std::vector<fs::path>{kProgressFileName});
+    EXPECT_EQ(files, (std::set<fs::path>{kProgressFileName, "verification-in-progress.lock"}));
 }
 
 TEST(ProgressKeeper, AFolderThatCannotBeWrittenIsReportedOnceAndTheVerificationGoesOn) {
@@ -269,6 +380,138 @@ TEST(ProgressKeeper, TheEndRemovesTheFileAndSavesNothingMore) {
     keeper.Save();
     EXPECT_FALSE(fs::exists(file.Path()));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A verification carried on is kept from the page it opens on, with the line it was connected
+// through, never from the first page at the first change.
+TEST(ProgressKeeper, ACarriedOnVerificationKeepsItsPageAndLine) {
+    testing::TempFolder home;
+    testing::ScriptedPrompts prompts;
+    testing::FakeClock clock;
+    const fs::path folder = home.path() / "tesmar";
+    const HalfDone done;
+    const LineInUse line{"/dev/ttyUSB1", "19200", "7"};
+    {
+        ProgressFile file(folder, prompts, clock);
+        ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
+        keeper.PageReached(kInstrumentsPage);
+        keeper.ConnectedThrough(line);
+        keeper.Save();
+    }
+    for (int start = 0; start < 2; ++start) {
+        ProgressFile file(folder, prompts, clock);
+        VerificationRecord record;
+        SignalStateTable states;
+        StepResults steps;
+        const ProgressMarks marks =
+            StartOrCarryOn(file, std::nullopt, record, states, steps, clock.Now());
+        EXPECT_EQ(marks.page, kConnectionPage);
+        EXPECT_EQ(marks.line, line);
+        ProgressKeeper keeper(file, record, states, steps, marks);
+        EXPECT_EQ(keeper.Line(), line);
+        keeper.Save();  // the first keystroke after the start
+        const VerificationInProgress kept = ParseProgressFile(testing::ReadBytes(file.Path()));
+        EXPECT_EQ(kept.page, kConnectionPage) << "start " << start;
+        EXPECT_EQ(kept.line, line);
+        EXPECT_EQ(kept.started, done.started);
+    }
+}
+
+// Finish fixes its moment on disk before it writes anything: finished again after a crash, the
+// same record takes the same moment; a record changed since takes a moment of its own.
+TEST(ProgressKeeper, FinishKeepsItsMomentForTheSameRecord) {
+    testing::TempFolder home;
+    testing::ScriptedPrompts prompts;
+    testing::FakeClock clock;
+    const fs::path folder = home.path() / "tesmar";
+    const HalfDone done;
+    const LocalTime first{2026, 12, 15, 9, 5, 30};
+    {
+        ProgressFile file(folder, prompts, clock);
+        ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
+        keeper.PageReached(kCompletionPage);
+        EXPECT_EQ(keeper.FinishingMoment(first), first);
+        EXPECT_EQ(ParseProgressFile(testing::ReadBytes(file.Path())).finishing, first);
+        // Killed here.
+    }
+    const LocalTime later{2026, 12, 15, 11, 40, 0};
+    ProgressFile file(folder, prompts, clock);
+    VerificationRecord record;
+    SignalStateTable states;
+    StepResults steps;
+    const ProgressMarks marks = StartOrCarryOn(file, std::nullopt, record, states, steps, later);
+    EXPECT_EQ(marks.page, kCompletionPage) << "no recorder is needed to finish";
+    ProgressKeeper keeper(file, record, states, steps, marks);
+    keeper.Save();
+    EXPECT_EQ(keeper.FinishingMoment(later), first);
+    EXPECT_EQ(keeper.FinishingMoment(later), first);
+
+    steps.temperature = "24";
+    keeper.Save();
+    EXPECT_FALSE(ParseProgressFile(testing::ReadBytes(file.Path())).finishing);
+    EXPECT_EQ(keeper.FinishingMoment(later), later);
+}
+
+// A confirmed close keeps the verification in `unfinished` and says where and how to take it
+// back; a close before anything was kept says nothing and leaves nothing.
+TEST(ProgressKeeper, ACloseKeepsTheVerificationAsideAndSaysWhere) {
+    for (const bool entered : {true, false}) {
+        SCOPED_TRACE(entered ? "entered" : "nothing entered");
+        testing::TempFolder home;
+        testing::ScriptedPrompts prompts;
+        testing::FakeClock clock;
+        const fs::path folder = home.path() / "tesmar";
+        HalfDone done;
+        ProgressFile file(folder, prompts, clock);
+        ASSERT_FALSE(file.OfferToResume());
+        ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
+        if (entered) {
+            keeper.PageReached(kClimatePage);
+        }
+        done.steps.temperature = "25";  // typed, not yet saved
+        keeper.CloseUnfinished();
+        EXPECT_FALSE(fs::exists(file.Path()));
+        const fs::path unfinished = folder / kUnfinishedFolderName;
+        if (!entered) {
+            EXPECT_TRUE(prompts.shown.empty());
+            EXPECT_FALSE(fs::exists(unfinished));
+            continue;
+        }
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(unfinished)) {
+            kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ParseProgressFile(testing::ReadBytes(kept[0])).steps.temperature, "25");
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text,
+                  "Поверка не завершена. Введенные данные сохранены в файле\n" + kept[0].string() +
+                      "\nЕе можно продолжить позже, запустив программу командой\ntesmar --resume "
+                      "\"" +
+                      kept[0].string() + "\"");
+        keeper.Save();
+        EXPECT_FALSE(fs::exists(file.Path())) << "nothing is saved after the close";
+    }
+}
+
+// --resume with a file that cannot be read, or that is no verification: the operator's file is
+// left where it is, and a verification of its own starts.
+TEST(ProgressFileTakeBack, AFileThatCannotBeTakenBackIsNamedAndLeftAlone) {
+    testing::TempFolder home;
+    testing::ScriptedPrompts prompts;
+    testing::FakeClock clock;
+    const fs::path mine = home.path() / "copy.json";
+    std::ofstream(mine) << "{\"format\": 1e400}";
+    ProgressFile file(home.path() / "tesmar", prompts, clock);
+    EXPECT_FALSE(file.TakeBack(mine));
+    EXPECT_FALSE(file.TakeBack(home.path() / "missing.json"));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_TRUE(prompts.shown[0].text.starts_with(
+        "Не удалось прочитать файл незавершенной поверки " + mine.string() + " ("));
+    EXPECT_TRUE(prompts.shown[0].text.ends_with("). Поверка начнется заново."));
+    EXPECT_NE(prompts.shown[1].text.find("файл или папка не найдены"), std::string::npos)
+        << prompts.shown[1].text;
+    EXPECT_EQ(testing::ReadBytes(mine), "{\"format\": 1e400}");
 }
 
 }  // namespace

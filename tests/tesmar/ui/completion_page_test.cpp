@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "tesmar/checks/completion.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/journal/journal_delivery.h"
 #include "tesmar/protocol/protocol_file.h"
@@ -66,6 +67,28 @@ TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
     EXPECT_FALSE(QDir(h.folder.path()).exists("Protocol"));
 }
 
+// With the box cleared, Finish asks before the verification goes; "Нет" stays on the page with
+// the verification kept, "Да" lets it go.
+TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        testing::SheetHarness h;
+        h.KeepProgress();
+        CCompletionPage* page = OpenCompletion(h);
+        ASSERT_NE(page, nullptr);
+        page->OutputBox()->click();
+        ASSERT_TRUE(std::filesystem::exists(h.progressFile->Path()));
+        h.prompts.answers = {answer};
+        h.sheet->FinishButton()->click();
+        ASSERT_EQ(h.prompts.shown.size(), 1u);
+        EXPECT_EQ(h.prompts.shown[0].text, kTextFinishWithoutProtocol);
+        EXPECT_EQ(h.prompts.shown[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(h.sheet->isVisible(), answer == Answer::No);
+        EXPECT_EQ(h.sheet->CurrentIndex(), kCompletionPage);
+        EXPECT_EQ(std::filesystem::exists(h.progressFile->Path()), answer == Answer::No);
+        EXPECT_FALSE(QDir(h.folder.path()).exists("Protocol"));
+    }
+}
+
 TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBeforeTheEnd) {
     testing::SheetHarness h;
     ASSERT_NE(OpenCompletion(h), nullptr);
@@ -80,7 +103,8 @@ TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBefor
     EXPECT_EQ(written.parent_path(), QDir(h.folder.path()).filePath("Protocol").toStdString());
     EXPECT_TRUE(std::filesystem::exists(written));
     EXPECT_THAT(h.prompts.Texts(),
-                ElementsAre("Протокол поверки записан в файл\n" + written.string()));
+                ElementsAre("Протокол поверки записан в файл\n" + written.string() +
+                            "\nФайл записи поверки: " + RecordFileBeside(written).string()));
     EXPECT_TRUE(wizardShownWhenTold);
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
 }
@@ -119,8 +143,13 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
             return Answer::Retry;
         };
         h.sheet->FinishButton()->click();
-        EXPECT_THAT(retrying.texts,
-                    ElementsAre("Ошибка записи файла протокола", "Ошибка записи файла протокола"));
+        // The operator's text first, then each file with why it was not written.
+        const std::string blocked = blocker.toStdString();
+        const auto failure =
+            ::testing::AllOf(::testing::StartsWith(
+                                 "Ошибка записи файла протокола\nНе записан файл " + blocked + "/"),
+                             ::testing::HasSubstr(": на месте папки находится файл (errno 20)"));
+        EXPECT_THAT(retrying.texts, ElementsAre(failure, failure));
         EXPECT_EQ(h.sheet->result(), QDialog::Accepted) << "the wizard ends either way";
         EXPECT_EQ(h.shell.opened.size(), fixOnSecondRetry ? 1u : 0u);
     }
@@ -139,7 +168,11 @@ TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
     h.sheet->FinishButton()->click();
 
     ASSERT_EQ(h.prompts.shown.size(), 1u);
-    EXPECT_EQ(h.prompts.shown[0].text, "Ошибка записи протокола в формате PDF");
+    EXPECT_EQ(h.prompts.shown[0].text,
+              "Ошибка записи протокола в формате PDF\nЗаписан файл " + protocol.string() +
+                  "\nНе записан файл " + PdfFileBeside(protocol).string() +
+                  ": на месте файла находится папка (errno 21)\nЗаписан файл " +
+                  RecordFileBeside(protocol).string());
     EXPECT_EQ(h.prompts.shown[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
     EXPECT_EQ(h.shell.opened, std::vector{protocol});

@@ -12,6 +12,7 @@
 #include "tesmar/ui/pages/connection_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"
+#include "tests/support/file_bytes.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {
@@ -103,6 +104,40 @@ TEST_F(ConnectionPageTest, ChoicesAreStoredWhenTheWizardCloses) {
     EXPECT_EQ(h.profile.values.at("BitRate"), "57600");
     EXPECT_EQ(h.profile.values.at("ComPort"), kLine);
     EXPECT_EQ(h.profile.values.at("ModbusAddress"), "7");
+}
+
+// A verification carried on past the connection offers the line it was connected through, not
+// the profile's (written only at an orderly end); its port only while that port is there. The
+// line connected through is kept with the verification.
+TEST(ConnectionPageResumed, OffersTheLineInUseAndKeepsTheOneConnectedThrough) {
+    constexpr const char* kOtherLine = "/tmp/recorder-line-in-use";
+    qputenv(kExtraPortsVariable, QByteArray(kLine) + ":" + kOtherLine);
+    for (const bool portThere : {true, false}) {
+        SCOPED_TRACE(portThere ? "port there" : "port gone");
+        testing::SheetHarness h;
+        h.profile.values = {{"BitRate", "9600"}, {"ComPort", kLine}, {"ModbusAddress", "7"}};
+        h.record.kind = VerificationKind::Periodic;
+        const LineInUse line{portThere ? kOtherLine : "/tmp/unplugged", "57600", "9"};
+        h.KeepProgress({kConnectionPage, h.clock.Now(), std::nullopt, line});
+        ASSERT_TRUE(h.sheet->Open(kConnectionPage));
+        auto* page = h.Current<CPage6>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->PortList()->currentText(), portThere ? kOtherLine : kLine);
+        EXPECT_EQ(page->BitRateList()->currentText(), "57600");
+        EXPECT_EQ(page->AddressList()->currentText(), "9");
+
+        h.recorder.identification[kIdentSerialNumberIndex] = 9;
+        h.recorder.registers[kRegSerialNumber] = 0;
+        h.recorder.registers[kRegSerialNumber + 1] = 9;
+        h.sheet->NextButton()->click();
+        EXPECT_EQ(h.sheet->CurrentIndex(), kClockPage);
+        EXPECT_THAT(h.recorder.openedWith,
+                    ElementsAre(std::string(portThere ? kOtherLine : kLine) + ",57600,E,7,2"));
+        const VerificationInProgress kept =
+            ParseProgressFile(testing::ReadBytes(h.progressFile->Path()));
+        EXPECT_EQ(kept.line, (LineInUse{portThere ? kOtherLine : kLine, "57600", "9"}));
+    }
+    qputenv(kExtraPortsVariable, kLine);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
+#include "tesmar/protocol/verification_in_progress.h"
 #include "tesmar/recorder/recorder_registers.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"
@@ -78,6 +80,18 @@ struct SheetHarness {
 
     QString Title() const { return sheet->windowTitle(); }
 
+    // The program's data folder of this harness, where the verification in progress is kept.
+    std::filesystem::path DataFolder() const {
+        return std::filesystem::path(folder.path().toStdString()) / "data";
+    }
+    // Keeps the verification in progress on disk as the program does, going on with `marks` (a
+    // verification carried on); before the sheet opens.
+    void KeepProgress(ProgressMarks marks = {}) {
+        progressFile.emplace(DataFolder(), context.prompts, clock);
+        progress.emplace(*progressFile, record, signalStates, results, std::move(marks));
+        context.progress = &*progress;
+    }
+
     // From now on notes, whenever "Закрыть программу?" is asked, whether a procedure of the
     // current page still drove the recorder then.
     void WatchTheCloseQuestion() {
@@ -102,6 +116,8 @@ struct SheetHarness {
     // Answers at once unless the test holds it.
     HeldLine line{recorder};
     RecorderSession session;
+    std::optional<ProgressFile> progressFile;
+    std::optional<ProgressKeeper> progress;
     WizardContext context;
     std::unique_ptr<CTesmarSheet> sheet;
 };

@@ -18,6 +18,7 @@
 #include "tesmar/ui/pages/insulation_page.h"
 #include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/pages/strength_page.h"
+#include "tests/support/file_bytes.h"
 #include "tests/tesmar/ui/paint_counter.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
@@ -234,6 +235,53 @@ TEST(WizardSheetClosing, SilentRecorderDoesNotKeepTheProgramOpen) {
     h.sheet->CancelButton()->click();
     EXPECT_FALSE(h.sheet->isVisible());
     EXPECT_THAT(h.prompts.Texts(), ElementsAre("Закрыть программу?")) << "no error shown";
+}
+
+// Да at "Закрыть программу?" (its default button: Escape, then Enter) keeps what was entered in
+// the folder of unfinished verifications, and the operator hears where and how to take it back.
+TEST(WizardSheetClosing, YesKeepsTheVerificationAsideAndSaysWhere) {
+    testing::SheetHarness h;
+    h.KeepProgress();
+    ASSERT_TRUE(h.sheet->Open());
+    ASSERT_TRUE(h.NextUntil(kInspectionPage));
+    h.Current<CPage2>()->YesButton()->click();
+    h.sheet->NextButton()->click();
+    ASSERT_EQ(h.sheet->CurrentIndex(), kInsulationPage);
+    h.prompts.answers = {Answer::Yes};
+    QTest::keyClick(h.sheet.get(), Qt::Key_Escape);
+    EXPECT_FALSE(h.sheet->isVisible());
+
+    const std::filesystem::path unfinished = h.DataFolder() / kUnfinishedFolderName;
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(unfinished)) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(h.progressFile->Path()));
+    ASSERT_EQ(h.prompts.shown.size(), 2u);
+    EXPECT_EQ(h.prompts.shown[1].text,
+              "Поверка не завершена. Введенные данные сохранены в файле\n" + kept[0].string() +
+                  "\nЕе можно продолжить позже, запустив программу командой\n" +
+                  ResumeCommand(kept[0]));
+
+    // And the command brings it back where it was.
+    testing::ScriptedPrompts later;
+    ProgressFile file(h.DataFolder(), later, h.clock);
+    const auto back = file.TakeBack(kept[0]);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->page, kInsulationPage);
+    EXPECT_TRUE(back->steps.inspectionConfirmed);
+}
+
+// A verification carried on onto the instruments page is kept from there: a crash after the first
+// keystroke brings it back onto that page, not the first one.
+TEST(WizardSheetResuming, TheFirstChangeAfterAResumeKeepsThePageItOpenedOn) {
+    testing::SheetHarness h;
+    h.record.returnPageIndex = kClimatePage + 1;
+    h.KeepProgress({kInstrumentsPage, h.clock.Now()});
+    ASSERT_TRUE(h.sheet->Open(kInstrumentsPage));
+    h.context.KeepProgress();
+    EXPECT_EQ(ParseProgressFile(testing::ReadBytes(h.progressFile->Path())).page, kInstrumentsPage);
 }
 
 TEST(WizardSheetOpening, AttachesTheServerTracingFramesWithTheDebugFlag) {
