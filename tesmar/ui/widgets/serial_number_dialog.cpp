@@ -5,18 +5,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "tesmar/ui/widgets/dialog_units.h"
 
 namespace tesmar {
 
 CSerialNum::CSerialNum(QWidget* parent)
-    : QDialog(parent),
-      field_(new QLineEdit(this)),
-      notANumber_(new QLabel(QString::fromUtf8(kNotAWholeNumber), this)),
-      ok_(nullptr) {
+    : QDialog(parent), field_(new QLineEdit(this)), ok_(nullptr) {
     setWindowTitle(QStringLiteral("Введите зав. номер регистратора"));
     // Wide enough for the caption and the text whatever the desktop font.
     setMinimumWidth(DialogUnits(font()).X(160));
@@ -27,13 +26,6 @@ CSerialNum::CSerialNum(QWidget* parent)
 
     auto* label = new QLabel(QStringLiteral("Зав.№"), this);
     label->setBuddy(field_);
-    // Told beside the field rather than in a box of its own, which would interrupt every
-    // keystroke of a number being typed over.
-    notANumber_->setObjectName(QStringLiteral("notANumber"));
-    QSizePolicy keepRoom = notANumber_->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    notANumber_->setSizePolicy(keepRoom);
-    notANumber_->hide();
 
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -45,7 +37,6 @@ CSerialNum::CSerialNum(QWidget* parent)
     row->addWidget(field_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(notANumber_);
     layout->addWidget(buttons);
 
     connect(field_, &QLineEdit::textChanged, this, &CSerialNum::OnEdited);
@@ -56,7 +47,8 @@ CSerialNum::CSerialNum(QWidget* parent)
 void CSerialNum::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // A number confirmed in an earlier activation must be confirmed again by typing.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        !std::exchange(backFromMessage_, false)) {
         ok_->setEnabled(false);
     }
 }
@@ -66,10 +58,16 @@ void CSerialNum::OnEdited() {
     const int typed = field_->text().trimmed().toInt(&whole);
     if (whole) {
         number_ = typed;
+    } else {
+        // The framework's standard message of a failed integer exchange; the text stays as typed.
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Поверка"),
+                            QString::fromUtf8(kNotAWholeNumber), QMessageBox::Ok, this);
+        message.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        message.exec();
+        backFromMessage_ = isVisible() && !isActiveWindow();
+        field_->setFocus();
     }
-    notANumber_->setVisible(!whole);
-    // A text that is no whole number keeps the last number but cannot be confirmed.
-    ok_->setEnabled(whole && number_ > 0);
+    ok_->setEnabled(number_ > 0);
 }
 
 }  // namespace tesmar

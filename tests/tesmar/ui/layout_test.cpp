@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -84,10 +85,15 @@ Opened InstrumentsWithLongHistory(testing::SheetHarness& h) {
     return opened;
 }
 
-// The serial-number dialog after a text that is not a number, with its message shown.
+// The serial-number dialog after a text that is not a number, its standard message answered.
 Opened SerialNumberRefusingText(testing::SheetHarness&) {
     auto dialog = std::make_unique<CSerialNum>();
     dialog->show();
+    QTimer::singleShot(0, [] {
+        if (QWidget* message = QApplication::activeModalWidget()) {
+            message->close();
+        }
+    });
     dialog->findChild<QLineEdit*>(QStringLiteral("serialNumber"))->setText("12x");
     return {dialog.get(), std::move(dialog)};
 }

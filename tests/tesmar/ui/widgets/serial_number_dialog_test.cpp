@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -40,7 +41,6 @@ TEST_F(SerialNumberDialogTest, AsksForTheNumberWithOkOnly) {
 
 struct TypedCase {
     const char* text;
-    bool okEnabled;
     std::int32_t number;  // starting from 77
     bool notANumber = false;
 };
@@ -52,27 +52,68 @@ void PrintTo(const TypedCase& c, std::ostream* out) {
 class SerialNumberTypedTest : public SerialNumberDialogTest,
                               public ::testing::WithParamInterface<TypedCase> {};
 
-TEST_P(SerialNumberTypedTest, OkOnlyForAPositiveWholeNumber) {
+// As the framework's integer exchange takes a field: a whole number becomes the number; anything
+// else brings the standard message, and the last number stays. OK follows the number alone.
+TEST_P(SerialNumberTypedTest, TheNumberFollowsEveryWholeNumberAndOkAPositiveOne) {
     Type(QStringLiteral("77"));
+    QStringList told;
+    if (GetParam().notANumber) {
+        tesmar::testing::WhenModalShows([&told](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            told << box->windowTitle() << box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            ASSERT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("OK"));
+            box->buttons()[0]->click();
+        });
+    }
     // The whole text at once, as a paste would bring it.
     Field()->setText(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(Ok()->isEnabled(), GetParam().okEnabled);
     EXPECT_EQ(dialog.Number(), GetParam().number);
-    const auto* message = dialog.findChild<QLabel*>(QStringLiteral("notANumber"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->isVisibleTo(&dialog), GetParam().notANumber);
-    EXPECT_EQ(message->text(), QStringLiteral("Введите целое число."));
+    EXPECT_EQ(Ok()->isEnabled(), GetParam().number > 0);
+    EXPECT_EQ(Field()->text(), QString::fromUtf8(GetParam().text)) << "the text stays as typed";
+    if (GetParam().notANumber) {
+        EXPECT_EQ(told,
+                  (QStringList{QStringLiteral("Поверка"), QStringLiteral("Введите целое число.")}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SerialNumberTypedTest,
-    ::testing::Values(TypedCase{"1", true, 1}, TypedCase{"12345", true, 12345},
-                      TypedCase{"2147483647", true, 2147483647}, TypedCase{" 42 ", true, 42},
-                      TypedCase{"0", false, 0}, TypedCase{"-5", false, -5},
-                      // Not a whole number: the number stays as it was, OK stays off.
-                      TypedCase{"", false, 77, true}, TypedCase{"abc", false, 77, true},
-                      TypedCase{"12x", false, 77, true}, TypedCase{"1.5", false, 77, true},
-                      TypedCase{"2147483648", false, 77, true}));
+    ::testing::Values(TypedCase{"1", 1}, TypedCase{"12345", 12345},
+                      TypedCase{"2147483647", 2147483647}, TypedCase{" 42 ", 42}, TypedCase{"0", 0},
+                      TypedCase{"-5", -5},
+                      // Not a whole number: the number stays as it was, and so OK stays on.
+                      TypedCase{"", 77, true}, TypedCase{"abc", 77, true},
+                      TypedCase{"12x", 77, true}, TypedCase{"1.5", 77, true},
+                      TypedCase{"2147483648", 77, true}));
+
+TEST_F(SerialNumberDialogTest, ANonNumberAfterZeroKeepsOkOff) {
+    Type(QStringLiteral("0"));
+    tesmar::testing::WhenModalShows([](QWidget* modal) { modal->close(); });
+    Field()->setText(QStringLiteral("x"));
+    EXPECT_EQ(dialog.Number(), 0);
+    EXPECT_FALSE(Ok()->isEnabled());
+}
+
+// Shown and active, as at Finish: the message leaves the number and OK as they were once it is
+// answered, and the operator goes on typing in the field.
+TEST_F(SerialNumberDialogTest, AfterTheMessageOkStaysOnAndTheFieldTakesTheNextKey) {
+    ASSERT_TRUE(testing::ShowActive(dialog));
+    Type(QStringLiteral("123"));
+    ASSERT_TRUE(Ok()->isEnabled());
+    tesmar::testing::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    QTest::keyClicks(Field(), QStringLiteral("z"));
+    EXPECT_EQ(dialog.Number(), 123);
+    EXPECT_TRUE(Ok()->isEnabled());
+    // The window manager makes the dialog active again once its message is gone (the offscreen
+    // platform leaves that to the test): that is no new activation of the dialog.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(Ok()->isEnabled());
+    EXPECT_TRUE(Field()->hasFocus());
+}
 
 TEST_F(SerialNumberDialogTest, EveryActivationDisablesOkUntilTheNextChange) {
     ASSERT_TRUE(testing::ShowActive(dialog));
