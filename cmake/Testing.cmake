@@ -1,9 +1,10 @@
 include(GoogleTest)
 
-# Test code is compiled without optimisation: its time goes into generating GoogleTest's
-# templates, which -O2 nearly doubled, and nothing in it is worth optimising. What it tests is
-# built as the build type says. The precompiled test headers share the option.
-set(BENCH_TEST_COMPILE_OPTIONS -O0)
+# Test code is compiled without optimisation and with line tables only: its time goes into
+# generating GoogleTest's templates, which -O2 nearly doubled and full debug information made a
+# fifth longer, and a failure's trace still names the line. What it tests is built as the build
+# type says. The precompiled test headers share the options.
+set(BENCH_TEST_COMPILE_OPTIONS -O0 -g1)
 
 # bench_add_gtest(NAME <name> LABEL <unit|ui|e2e> [THREADS] [OWN_PROGRAM]
 #                 SOURCES <files...> LIBS <targets...> [PROPERTIES <test properties...>])
