@@ -343,7 +343,8 @@ void ProgressFile::Adopt(int slot, int lockFd) {
     std::error_code error;
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         if (IsPartialFileOf(path_, it->path())) {
-            fs::remove(it->path(), error);
+            std::error_code gone;
+            fs::remove(it->path(), gone);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -161,6 +162,28 @@ TEST_F(TwoWindows, AWindowInAnotherProcessHoldsItsVerificationUntilItIsKilled) {
         kept += entry.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(kept, 1);
+}
+
+// A window killed in the middle of a save leaves its temporary file; the next window to take that
+// place clears it away, and never one of another window's.
+TEST_F(TwoWindows, TemporaryFilesLeftByAKilledWindowGoWithTheNextOneOnly) {
+    Window live(Folder(), clock, 121);
+    live.Enter("21");
+    const fs::path others =
+        Folder() / ("." + live.file.Path().filename().string() + ".99999-3.partial");
+    std::ofstream(others) << "half of a save";
+    fs::path left;
+    {
+        Window killed(Folder(), clock, 122);
+        killed.Enter("22");
+        left = Folder() / ("." + killed.file.Path().filename().string() + ".99998-7.partial");
+        std::ofstream(left) << "half of a save";
+        killed.file.Remove();
+    }
+    Window next(Folder(), clock, 123);
+    next.Enter("23");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(others)) << "the live window's place is its own";
 }
 
 // A file of the `unfinished` folder taken back by two windows at once goes to one of them.
