@@ -96,5 +96,8 @@ int main(int argc, char** argv) {
                 beforeCompletion.count(), worstPage);
     std::printf("longest event-loop stall, Finish:   %.1f ms (protocols written)\n",
                 onCompletion.count());
+    // The window's one figure: run and Finish alike, against one frame.
+    std::printf("longest event-loop stall, all:      %.1f ms (goal: at most 16 ms, one frame)\n",
+                std::max(beforeCompletion, onCompletion).count());
     return 0;
 }
