@@ -498,8 +498,8 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
     if (text) {
         try {
             saved = ParseProgressFile(*text);
-        } catch (const RecordFileError& e) {
-            why = e.what();
+        } catch (const RecordFileError&) {
+            why = "это не файл поверки, он поврежден или записан более новой версией программы";
         }
     }
     if (!saved) {
