@@ -33,8 +33,9 @@ struct WholeVerification {
 };
 
 // Runs the plan on a session still on its intro page, or on a verification carried on (its
-// signals measured before are left as they are), up to and including Finish. Empty when
-// every step went as planned, otherwise what went wrong.
+// signals measured before are left as they are; one whose Finish was pressed before is only
+// finished), up to and including Finish. Empty when every step went as planned, otherwise what
+// went wrong.
 std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan);
 
 }  // namespace tesmar::testing
