@@ -1,17 +1,21 @@
 #include "tesmar/ui/adapters/worker_thread_line.h"
 
-#include <QMetaObject>
-
 namespace tesmar {
 
 WorkerThreadLine::WorkerThreadLine(ModbusServer& client, QObject* parent)
-    : QObject(parent), client_(client), worker_([this] { Work(); }) {}
+    : QObject(parent), client_(client), worker_([this] { Work(); }) {
+    // Queued to this object's thread; answers still queued are dropped with the object, which
+    // joins the worker first.
+    connect(this, &WorkerThreadLine::answerReady, this, &WorkerThreadLine::DeliverAnswer,
+            Qt::QueuedConnection);
+}
 
 WorkerThreadLine::~WorkerThreadLine() {
     {
         std::scoped_lock lock(mutex_);
         stopping_ = true;
         jobs_.clear();
+        answers_.clear();
     }
     wake_.notify_one();
     worker_.join();
@@ -41,14 +45,28 @@ void WorkerThreadLine::Work() {
         if (!job.second) {
             continue;
         }
-        // Queued to this object's thread; dropped with the object, which joins this thread first.
-        QMetaObject::invokeMethod(
-            this,
-            [answered = std::move(job.second), reply = std::move(reply)]() mutable {
-                answered(std::move(reply));
-            },
-            Qt::QueuedConnection);
+        {
+            std::scoped_lock lock(mutex_);
+            answers_.emplace_back(std::move(job.second), std::move(reply));
+        }
+        emit answerReady();
     }
+}
+
+void WorkerThreadLine::DeliverAnswer() {
+    Answered answered;
+    Reply reply;
+    {
+        std::scoped_lock lock(mutex_);
+        if (answers_.empty()) {
+            return;
+        }
+        answered = std::move(answers_.front().first);
+        reply = std::move(answers_.front().second);
+        answers_.pop_front();
+    }
+    // Last: the answer may end the line's owner, and this object with it.
+    answered(std::move(reply));
 }
 
 }  // namespace tesmar

@@ -31,13 +31,23 @@ public:
 
     void Send(const Request& request, Answered answered) override;
 
+signals:
+    // One for each answer the worker has put in answers_; connected to DeliverAnswer, queued.
+    void answerReady();
+
 private:
     void Work();
+    void DeliverAnswer();
 
     ModbusServer& client_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<Request, Answered>> jobs_;
+    // The answers cross to the window's thread here, under mutex_, and not inside the queued
+    // event: Qt frees an event's functor on whichever thread lets go of it last, inside its own
+    // uninstrumented code, so an answer carried in one could be freed on the worker while the
+    // window's thread still reads it (ThreadSanitizer saw exactly that).
+    std::deque<std::pair<Answered, Reply>> answers_;
     bool stopping_ = false;
     std::thread worker_;  // last: it starts once everything it uses exists
 };
