@@ -11,7 +11,7 @@ set(BENCH_TEST_COMPILE_OPTIONS -O0 -g1)
 # One test file (or a few) per idea, compiled as the object library <name>, so its definitions,
 # libraries and dependencies stay its own (target_compile_definitions(<name> ...) works as on any
 # target). The objects are linked into one test program per room, label and kind of main
-# (bench_test_program tells which): linking Qt into dozens of programs was most of the build.
+# (bench_test_program tells which): a program per file linked Qt and listed its cases 133 times.
 # Every case still runs in a process of its own, as CTest starts the program once per case.
 # OWN_PROGRAM keeps a test in a program of its own, for a test that changes the whole process.
 # THREADS adds the label `threads` (serial lines, emulators, tick-driven procedures, anything that
