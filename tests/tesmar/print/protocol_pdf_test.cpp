@@ -143,6 +143,26 @@ void AddSamples(ValueBase& value, std::mt19937& random) {
     }
 }
 
+// Samples for every value a signal has in the record: a dip's or overvoltage's level and
+// duration, or a voltage signal's frequency, unbalances, deviations and harmonics.
+void AddSignalSamples(VerificationRecord& r, int signal, std::mt19937& random) {
+    if (signal >= kVoltageSignalCount) {
+        AddSamples(r.EventLevel(signal), random);
+        AddSamples(r.EventDuration(signal), random);
+        return;
+    }
+    AddSamples(r.frequency[static_cast<std::size_t>(signal)], random);
+    AddSamples(r.k0u[static_cast<std::size_t>(signal)], random);
+    AddSamples(r.k2u[static_cast<std::size_t>(signal)], random);
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        AddSamples(r.deviation[static_cast<std::size_t>(phase)][static_cast<std::size_t>(signal)],
+                   random);
+        for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
+            AddSamples(r.HarmonicAt(phase, signal, order), random);
+        }
+    }
+}
+
 GeneratedRecord GenerateRecord(unsigned seed) {
     std::mt19937 random(seed);
     const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
@@ -181,25 +201,10 @@ GeneratedRecord GenerateRecord(unsigned seed) {
             continue;
         }
         g.states.SetState(signal, chance(80) ? SignalState::Passed : SignalState::Failed);
-        VerificationRecord& r = g.record;
-        if (signal >= kVoltageSignalCount) {
-            if (chance(90)) {
-                AddSamples(r.EventLevel(signal), random);
-                AddSamples(r.EventDuration(signal), random);
-            }
+        if (signal >= kVoltageSignalCount && !chance(90)) {
             continue;
         }
-        AddSamples(r.frequency[static_cast<std::size_t>(signal)], random);
-        AddSamples(r.k0u[static_cast<std::size_t>(signal)], random);
-        AddSamples(r.k2u[static_cast<std::size_t>(signal)], random);
-        for (int phase = 0; phase < kPhaseCount; ++phase) {
-            AddSamples(
-                r.deviation[static_cast<std::size_t>(phase)][static_cast<std::size_t>(signal)],
-                random);
-            for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
-                AddSamples(r.HarmonicAt(phase, signal, order), random);
-            }
-        }
+        AddSignalSamples(g.record, signal, random);
     }
     return g;
 }
@@ -229,23 +234,7 @@ std::string PaddedProtocol(int padding) {
     }
     for (const int signal : {0, 12, 18, 23}) {
         g.states.SetState(signal, SignalState::Passed);
-        VerificationRecord& r = g.record;
-        if (signal >= kVoltageSignalCount) {
-            AddSamples(r.EventLevel(signal), random);
-            AddSamples(r.EventDuration(signal), random);
-            continue;
-        }
-        AddSamples(r.frequency[static_cast<std::size_t>(signal)], random);
-        AddSamples(r.k0u[static_cast<std::size_t>(signal)], random);
-        AddSamples(r.k2u[static_cast<std::size_t>(signal)], random);
-        for (int phase = 0; phase < kPhaseCount; ++phase) {
-            AddSamples(
-                r.deviation[static_cast<std::size_t>(phase)][static_cast<std::size_t>(signal)],
-                random);
-            for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
-                AddSamples(r.HarmonicAt(phase, signal, order), random);
-            }
-        }
+        AddSignalSamples(g.record, signal, random);
     }
     return ProtocolOf(g);
 }
