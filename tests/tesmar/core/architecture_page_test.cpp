@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 using Arrows = std::map<std::string, std::set<std::string>>;
 
-// The repository's top folder, from where this file lies in it.
-const fs::path kTop = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+// The repository's top folder, named by the build: __FILE__ is relative where ccache rewrites
+// paths, and the test runs elsewhere.
+const fs::path kTop = BENCH_SOURCE_DIR;
 
 std::string Read(const fs::path& file) {
     std::ifstream in(file);
