@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/verification_record.h"
 
 namespace tesmar {

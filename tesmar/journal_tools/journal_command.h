@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/shell.h"
 
 namespace tesmar {

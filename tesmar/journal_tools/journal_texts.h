@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/journal/journal.h"
 
 namespace tesmar {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 
 namespace tesmar {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/shell.h"
 #include "tesmar/protocol/protocol_document.h"

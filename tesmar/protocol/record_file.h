@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"

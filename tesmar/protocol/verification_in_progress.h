@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/signal_state.h"
 #include "tesmar/core/step_results.h"

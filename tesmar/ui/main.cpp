@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/command_line.h"
 #include "tesmar/desktop/desktop_shell_opener.h"
 #include "tesmar/journal/journal_delivery.h"

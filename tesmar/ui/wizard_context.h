@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/profile.h"
 #include "tesmar/core/signal_state.h"

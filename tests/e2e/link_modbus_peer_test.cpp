@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/link/server_calls.h"
 #include "tests/e2e/python_peer.h"

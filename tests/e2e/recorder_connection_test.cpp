@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/recorder/recorder_connection.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/tools/link/link_tool.h"
 

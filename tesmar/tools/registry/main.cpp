@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal_tools/filter_options.h"
 #include "tesmar/journal_tools/journal_texts.h"

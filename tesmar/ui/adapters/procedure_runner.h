@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tesmar/core/clock.h"
+#include "tesmar/clock/clock.h"
 #include "tesmar/recorder/procedure.h"
 
 namespace tesmar {
