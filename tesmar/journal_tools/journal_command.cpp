@@ -77,9 +77,9 @@ std::string JournalCommandUsage() {
            "words or\n"
            "                      a postgresql:// URI; the password from ~/.pgpass or a service "
            "file);\n"
-           "                      else TESMAR_JOURNAL, else journal.sqlite in the user's data "
-           "folder\n"
-           "                      (made there when it is not there yet)\n";
+           "                      else TESMAR_JOURNAL, else the wizard's journal setting, else\n"
+           "                      journal.sqlite in the user's data folder (made there when it\n"
+           "                      is not there yet)\n";
 }
 
 namespace {
@@ -544,7 +544,8 @@ void ListQueue(Words words, std::ostream& out) {
 }  // namespace
 
 int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                      std::ostream& err, ShellOpener& opener, const Clock& clock) {
+                      std::ostream& err, ShellOpener& opener, const Clock& clock,
+                      const std::optional<std::string>& journalSetting) {
     std::unique_ptr<Journal> journal;
     int status = kJournalCommandFailed;
     try {
@@ -572,7 +573,7 @@ int RunJournalCommand(const std::vector<std::string>& arguments, std::ostream& o
             ListQueue(Words(std::move(words)), out);
             return 0;
         }
-        const JournalLocation where = ChooseJournalLocation(location, std::nullopt);
+        const JournalLocation where = ChooseJournalLocation(location, journalSetting);
         if (name == "init") {
             Init(where, Words(std::move(words)), out);
             return 0;

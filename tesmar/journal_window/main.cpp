@@ -9,6 +9,7 @@
 #include "program_info.h"
 #include "tesmar/desktop/desktop_shell_opener.h"
 #include "tesmar/journal/finished_verification.h"
+#include "tesmar/journal_qt/wizard_journal_setting.h"
 #include "tesmar/journal_window/journal_window.h"
 
 namespace {
@@ -18,7 +19,8 @@ constexpr const char* kUsage =
     "The lab's journal of verifications as a table: select entries by serial number, dates,\n"
     "verdict, kind, bench and registry state, sort by any column, open a protocol, import\n"
     "protocol folders. The journal is LOCATION (a SQLite file or a PostgreSQL connection\n"
-    "string), else TESMAR_JOURNAL, else journal.sqlite in the user's data folder.\n";
+    "string), else TESMAR_JOURNAL, else the wizard's journal setting, else journal.sqlite\n"
+    "in the user's data folder.\n";
 
 }  // namespace
 
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const tesmar::JournalLocation where = tesmar::ChooseJournalLocation(location, std::nullopt);
+    const tesmar::JournalLocation where = tesmar::ToolJournalLocation(location);
     std::unique_ptr<tesmar::Journal> journal;
     try {
         journal = tesmar::OpenJournal(where);

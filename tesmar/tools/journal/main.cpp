@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tesmar/journal_qt/wizard_journal_setting.h"
 #include "tesmar/journal_tools/journal_command.h"
 #include "tesmar/journal_tools/spawned_shell_opener.h"
 
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
     tesmar::SpawnedShellOpener opener;
     const tesmar::SystemClock clock;
     return tesmar::RunJournalCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                     std::cerr, opener, clock);
+                                     std::cerr, opener, clock, tesmar::WizardJournalSetting());
 }

@@ -11,6 +11,7 @@
 
 #include "tesmar/clock/clock.h"
 #include "tesmar/journal/journal.h"
+#include "tesmar/journal_qt/wizard_journal_setting.h"
 #include "tesmar/journal_tools/filter_options.h"
 #include "tesmar/journal_tools/journal_texts.h"
 #include "tesmar/journal_tools/journal_upload.h"
@@ -188,8 +189,8 @@ int RunFromJournal(const Arguments& args) {
     if (args.values) {
         request.values = LoadVerificationValues(*args.values);
     }
-    const auto journal = OpenJournal(
-        ChooseJournalLocation(args.journal->empty() ? std::nullopt : args.journal, std::nullopt));
+    const auto journal =
+        OpenJournal(ToolJournalLocation(args.journal->empty() ? std::nullopt : args.journal));
     // Rows a listing left out because they cannot be read are named, whatever else happens.
     const auto nameSkipped = [&journal] {
         for (const std::string& row : journal->SkippedRows()) {
