@@ -18,62 +18,105 @@ std::string WriteFailureText(const FinalProtocolFiles& files) {
 }  // namespace
 
 FinishEnd FinishVerification(const FinishWork& work, OperatorPrompts& prompts) {
-    if (!work.record.protocolOutput) {
-        if (prompts.Message(kTextFinishWithoutProtocol, MessageIcon::Question,
-                            MessageButtons::YesNo) != Answer::Yes) {
-            return FinishEnd::Stay;
-        }
-        if (work.progress) {
-            work.progress->End();
-        }
-        return FinishEnd::Close;
-    }
-    if (work.record.serialNumber == -1) {
-        work.record.serialNumber = prompts.SerialNumber();
-    }
-    const LocalTime now = work.protocol.clock.Now();
-    const LocalTime moment = work.progress ? work.progress->FinishingMoment(now) : now;
+    FinishProcedure finish(work, prompts);
+    RunInPlace(finish);
+    return finish.End();
+}
 
-    FinalProtocolFiles files =
-        WriteFinalProtocolFiles(work.record, work.steps, work.states, work.protocol, moment);
-    while (!files.protocol.Written() || !files.record.Written()) {
-        if (prompts.Message(WriteFailureText(files), MessageIcon::Warning,
-                            MessageButtons::RetryCancel) != Answer::Retry) {
+void FinishProcedure::Write() {
+    files_ =
+        WriteFinalProtocolFiles(work_.record, work_.steps, work_.states, work_.protocol, moment_);
+}
+
+// Every prompt, request and piece of work goes into a named local first: GCC 12 mishandles
+// temporaries with destructors inside co_await.
+FinishProcedure::Body FinishProcedure::Run() {
+    progress_ = 0;
+    end_ = FinishEnd::Stay;
+    ProgressKeeper* const progress = work_.progress;
+    if (!work_.record.protocolOutput) {
+        const MessagePrompt withoutProtocol{kTextFinishWithoutProtocol, MessageIcon::Question,
+                                            MessageButtons::YesNo};
+        if (co_await Tell(prompts_, withoutProtocol) != Answer::Yes) {
+            co_return Step::Failure();
+        }
+        if (progress) {
+            std::function<void()> end = [progress] { progress->End(); };
+            co_await Away(std::move(end));
+        }
+        end_ = FinishEnd::Close;
+        co_return Step::Success();
+    }
+    if (work_.record.serialNumber == -1) {
+        work_.record.serialNumber = co_await AskSerialNumber(prompts_);
+    }
+    now_ = work_.protocol.clock.Now();
+    progress_ = 1;
+    {
+        std::function<void()> write = [this, progress] {
+            moment_ = progress ? progress->FinishingMoment(now_) : now_;
+            Write();
+        };
+        co_await Away(std::move(write));
+    }
+    while (!files_.protocol.Written() || !files_.record.Written()) {
+        const MessagePrompt failed{WriteFailureText(files_), MessageIcon::Warning,
+                                   MessageButtons::RetryCancel};
+        if (co_await Tell(prompts_, failed) != Answer::Retry) {
             // Nothing the operator entered goes: the verification waits for the next start.
-            if (work.progress) {
-                prompts.Message("Поверка не завершена.\n" + FileLines(files) + "\n" +
-                                    work.progress->LeaveForNextStart(),
-                                MessageIcon::Warning);
+            if (progress) {
+                std::string where;
+                std::function<void()> leave = [progress, &where] {
+                    where = progress->LeaveForNextStart();
+                };
+                co_await Away(std::move(leave));
+                const MessagePrompt kept{
+                    "Поверка не завершена.\n" + FileLines(files_) + "\n" + where,
+                    MessageIcon::Warning};
+                co_await Tell(prompts_, kept);
             }
-            return FinishEnd::Close;
+            end_ = FinishEnd::Close;
+            co_return Step::Success();
         }
-        files =
-            WriteFinalProtocolFiles(work.record, work.steps, work.states, work.protocol, moment);
+        std::function<void()> again = [this] { Write(); };
+        co_await Away(std::move(again));
     }
 
-    const bool pdfWritten = !files.pdf || files.pdf->Written();
+    const bool pdfWritten = !files_.pdf || files_.pdf->Written();
     // A viewer that does not start changes nothing written; the operator is only told where the
     // files are, since nothing shows them. A PDF missing says where the others are anyway.
-    if (!work.protocol.shell.Open(files.protocol.path) && pdfWritten) {
-        prompts.Message(ProtocolWrittenText(files), MessageIcon::Information);
+    if (!work_.protocol.shell.Open(files_.protocol.path) && pdfWritten) {
+        const MessagePrompt written{ProtocolWrittenText(files_), MessageIcon::Information};
+        co_await Tell(prompts_, written);
     }
     if (!pdfWritten) {
         // Writing the others again would not bring the PDF.
-        prompts.Message(std::string(ProtocolStatusText(ProtocolStatus::PdfWriteFailed)) + "\n" +
-                            FileLines(files),
-                        MessageIcon::Warning);
+        const MessagePrompt noPdf{std::string(ProtocolStatusText(ProtocolStatus::PdfWriteFailed)) +
+                                      "\n" + FileLines(files_),
+                                  MessageIcon::Warning};
+        co_await Tell(prompts_, noPdf);
     }
-    if (work.journal) {
-        if (const std::string told = work.journal(files.protocol.path); !told.empty()) {
-            prompts.Message(told, MessageIcon::Warning);
+    progress_ = 2;
+    if (work_.journal) {
+        told_.clear();
+        std::function<void()> deliver = [this] {
+            told_ = work_.journal({files_.protocol.path, files_.protocolBytes, files_.recordText});
+        };
+        co_await Away(std::move(deliver));
+        if (!told_.empty()) {
+            const MessagePrompt told{told_, MessageIcon::Warning};
+            co_await Tell(prompts_, told);
         }
     }
     // Only now: a crash before this point brings the verification back, and finishing it again
     // writes the same files and offers the journal the same entry.
-    if (work.progress) {
-        work.progress->End();
+    if (progress) {
+        std::function<void()> end = [progress] { progress->End(); };
+        co_await Away(std::move(end));
     }
-    return FinishEnd::Close;
+    progress_ = 3;
+    end_ = FinishEnd::Close;
+    co_return Step::Success();
 }
 
 }  // namespace tesmar

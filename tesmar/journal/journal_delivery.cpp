@@ -50,6 +50,19 @@ std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protoc
     }
 }
 
+std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protocol,
+                                             std::string protocolBytes, std::string recordText) {
+    if (run_ == RunKind::Simulator) {
+        return {};
+    }
+    try {
+        return Deliver(FinishedVerification(std::move(recordText), std::move(protocolBytes),
+                                            protocol.filename().string(), bench_));
+    } catch (const RecordFileError& error) {
+        return std::string(JournalErrorText(JournalErrorCode::Malformed)) + ": " + error.what();
+    }
+}
+
 std::string JournalDelivery::SendQueue() {
     try {
         const std::unique_ptr<Journal> journal = open_();

@@ -41,6 +41,9 @@ public:
     // At Finish, once the final protocol and its record are written: their entry, from this
     // bench. A simulator run's goes nowhere.
     std::string DeliverFinished(const std::filesystem::path& protocol);
+    // The same from the bytes Finish has just written, without reading the files again.
+    std::string DeliverFinished(const std::filesystem::path& protocol, std::string protocolBytes,
+                                std::string recordText);
 
 private:
     std::string SendQueue();

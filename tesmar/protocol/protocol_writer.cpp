@@ -62,7 +62,7 @@ FinalProtocolFiles WriteFinalProtocolFiles(const VerificationRecord& record,
     std::error_code alreadyThereOrUnwritable;  // a real problem shows when the file is written
     std::filesystem::create_directory(folder, alreadyThereOrUnwritable);
     const std::filesystem::path file = folder / FinalProtocolFileName(record.serialNumber, time);
-    FinalProtocolFiles files{{RecordFileBeside(file), {}}, {file, {}}, std::nullopt};
+    FinalProtocolFiles files{{RecordFileBeside(file), {}}, {file, {}}, std::nullopt, {}, {}};
     const auto write = [](WrittenFile& target, std::string_view bytes) {
         std::error_code error;
         if (!ReplaceFileContents(target.path, bytes, error)) {
@@ -87,8 +87,10 @@ FinalProtocolFiles WriteFinalProtocolFiles(const VerificationRecord& record,
     }
     // The record goes first: the raw results are what a protocol can be issued again from. Each
     // file is written whatever became of the one before.
-    write(files.record, RecordFileText(record, steps, states, time));
-    write(files.protocol, *bytes);
+    files.recordText = RecordFileText(record, steps, states, time);
+    files.protocolBytes = *bytes;
+    write(files.record, files.recordText);
+    write(files.protocol, files.protocolBytes);
     if (files.pdf) {
         write(*files.pdf, environment.pdf(document));
     }

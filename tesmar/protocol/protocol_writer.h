@@ -63,6 +63,10 @@ struct FinalProtocolFiles {
     WrittenFile record;
     WrittenFile protocol;
     std::optional<WrittenFile> pdf;
+    // The bytes meant for the record and the protocol, kept so that nothing has to read the
+    // files again; empty when they could not be made.
+    std::string recordText;
+    std::string protocolBytes;
 
     // In the order they are named to the operator: the protocol, the PDF, the record.
     std::vector<const WrittenFile*> All() const;

@@ -1,6 +1,9 @@
 #include "tesmar/recorder/procedure.h"
 
+#include <stdexcept>
 #include <utility>
+
+#include "tesmar/recorder/recorder_session.h"
 
 namespace tesmar {
 
@@ -38,6 +41,32 @@ Step Step::AskPassword(RecorderSession& session) {
     step.kind = Kind::Password;
     step.session = &session;
     return step;
+}
+
+Step Step::Ask(OperatorPrompts& prompts, const MessagePrompt& message) {
+    Step step;
+    step.kind = Kind::Message;
+    step.prompts = &prompts;
+    step.message = message;
+    return step;
+}
+
+Step Step::AskSerialNumber(OperatorPrompts& prompts) {
+    Step step;
+    step.kind = Kind::SerialNumber;
+    step.prompts = &prompts;
+    return step;
+}
+
+Step Step::Do(std::function<void()> work) {
+    Step step;
+    step.kind = Kind::Work;
+    step.work = std::move(work);
+    return step;
+}
+
+OperatorPrompts& Step::Operator() const {
+    return prompts ? *prompts : session->Prompts();
 }
 
 Procedure::Body& Procedure::Body::operator=(Body&& other) noexcept {
@@ -105,6 +134,18 @@ Step Procedure::PasswordGiven(std::optional<std::uint32_t> password) {
     return Resume(std::move(fed));
 }
 
+Step Procedure::SerialNumberGiven(std::int32_t number) {
+    Fed fed;
+    fed.serialNumber = number;
+    return Resume(std::move(fed));
+}
+
+Step Procedure::Worked(std::exception_ptr failure) {
+    Fed fed;
+    fed.workFailure = std::move(failure);
+    return Resume(std::move(fed));
+}
+
 void Procedure::Cancel() {
     Drop();
     Cancelled();
@@ -140,6 +181,21 @@ Procedure::PasswordAwaiter Procedure::AskPassword(RecorderSession& session) {
     return {this};
 }
 
+Procedure::AnswerAwaiter Procedure::Tell(OperatorPrompts& prompts, const MessagePrompt& message) {
+    asked_ = Step::Ask(prompts, message);
+    return {this};
+}
+
+Procedure::SerialNumberAwaiter Procedure::AskSerialNumber(OperatorPrompts& prompts) {
+    asked_ = Step::AskSerialNumber(prompts);
+    return {this};
+}
+
+Procedure::WorkAwaiter Procedure::Away(std::function<void()> work) {
+    asked_ = Step::Do(std::move(work));
+    return {this};
+}
+
 Procedure::PauseAwaiter Procedure::Pause(std::chrono::milliseconds delay) {
     asked_ = Step::After(delay);
     return {};
@@ -154,6 +210,40 @@ Procedure::InnerAwaiter Procedure::Inner(Procedure& inner) {
     inner_ = &inner;
     asked_ = std::move(step);
     return {this, false};
+}
+
+Step RunInPlace(Procedure& procedure) {
+    Step step = procedure.Start();
+    while (!step.Finished()) {
+        switch (step.kind) {
+            case Step::Kind::Work: {
+                std::exception_ptr failure;
+                try {
+                    step.work();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                step = procedure.Worked(std::move(failure));
+                break;
+            }
+            case Step::Kind::Message: {
+                const MessagePrompt& m = step.message;
+                step = procedure.Answered(
+                    step.Operator().Message(m.text, m.icon, m.buttons, m.caption));
+                break;
+            }
+            case Step::Kind::Password:
+                step = procedure.PasswordGiven(step.Operator().Password());
+                break;
+            case Step::Kind::SerialNumber:
+                step = procedure.SerialNumberGiven(step.Operator().SerialNumber());
+                break;
+            default:
+                procedure.Cancel();
+                throw std::logic_error("a procedure run in place asked for the recorder or a wait");
+        }
+    }
+    return step;
 }
 
 }  // namespace tesmar

@@ -4,6 +4,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,15 +25,21 @@ struct MessagePrompt {
 };
 
 // What a procedure wants next: an exchange with the recorder of a session, a message box or the
-// password dialog for that session's operator, a wait, or its end.
+// password dialog for that session's operator, the serial-number dialog, a wait, work done away
+// from the window's thread (writing files), or its end.
 struct Step {
-    enum class Kind { Again, Request, Message, Password, Succeeded, Failed };
+    enum class Kind { Again, Request, Message, Password, SerialNumber, Work, Succeeded, Failed };
 
     Kind kind = Kind::Failed;
     std::chrono::milliseconds delay{0};  // Again
-    RecorderSession* session = nullptr;  // Request, Message, Password
+    RecorderSession* session = nullptr;  // Request, and Message or Password without `prompts`
+    // Message, Password and SerialNumber of a procedure that asks its operator without a session.
+    OperatorPrompts* prompts = nullptr;
     Request request;
     MessagePrompt message;
+    // Work: runs on whatever thread the driver chooses, never touching a window; the procedure
+    // does nothing else until it is done.
+    std::function<void()> work;
 
     static Step After(std::chrono::milliseconds delay);
     static Step Success() { return Ended(Kind::Succeeded); }
@@ -40,6 +47,12 @@ struct Step {
     static Step Send(RecorderSession& session, const Request& request);
     static Step Ask(RecorderSession& session, const MessagePrompt& message);
     static Step AskPassword(RecorderSession& session);
+    static Step Ask(OperatorPrompts& prompts, const MessagePrompt& message);
+    static Step AskSerialNumber(OperatorPrompts& prompts);
+    static Step Do(std::function<void()> work);
+
+    // Whom a Message, Password or SerialNumber step asks.
+    OperatorPrompts& Operator() const;
 
     bool Finished() const { return kind == Kind::Succeeded || kind == Kind::Failed; }
     bool Succeeded() const { return kind == Kind::Succeeded; }
@@ -54,6 +67,8 @@ struct Fed {
     Reply reply;
     Answer answer = Answer::Ok;
     std::optional<std::uint32_t> password;
+    std::int32_t serialNumber = 0;
+    std::exception_ptr workFailure;  // what the work threw; thrown again inside the procedure
 };
 
 // An exchange with the recorder (connecting, a measurement run, a mode switch, a recording
@@ -82,6 +97,9 @@ public:
     Step Answered(Reply reply);
     Step Answered(Answer answer);
     Step PasswordGiven(std::optional<std::uint32_t> password);
+    Step SerialNumberGiven(std::int32_t number);
+    // The work asked for is done; `failure` is what it threw, if anything.
+    Step Worked(std::exception_ptr failure = nullptr);
     // The operator cancelled while the procedure waited for an answer; no answer follows.
     void Cancel();
     // Steps done so far, for a progress bar; 0 for procedures that show none.
@@ -134,6 +152,22 @@ protected:
         void await_suspend(std::coroutine_handle<>) const noexcept {}
         std::optional<std::uint32_t> await_resume() const { return procedure->fed_.password; }
     };
+    struct SerialNumberAwaiter {
+        Procedure* procedure;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        std::int32_t await_resume() const { return procedure->fed_.serialNumber; }
+    };
+    struct WorkAwaiter {
+        Procedure* procedure;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const {
+            if (procedure->fed_.workFailure) {
+                std::rethrow_exception(std::exchange(procedure->fed_.workFailure, nullptr));
+            }
+        }
+    };
     struct PauseAwaiter {
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<>) const noexcept {}
@@ -155,6 +189,10 @@ protected:
     ReplyAwaiter Send(RecorderSession& session, const Request& request);
     AnswerAwaiter Tell(RecorderSession& session, const MessagePrompt& message);
     PasswordAwaiter AskPassword(RecorderSession& session);
+    AnswerAwaiter Tell(OperatorPrompts& prompts, const MessagePrompt& message);
+    SerialNumberAwaiter AskSerialNumber(OperatorPrompts& prompts);
+    // Has `work` done away from the window's thread; whatever it throws is thrown here.
+    WorkAwaiter Away(std::function<void()> work);
     PauseAwaiter Pause(std::chrono::milliseconds delay);
     // Runs another procedure inside this one: its asks are this one's until it ends; the
     // awaited value is its end step. It must outlive its run.
@@ -170,5 +208,10 @@ private:
     Procedure* inner_ = nullptr;
     Step innerEnd_;
 };
+
+// Drives a procedure that asks only its operator and for work (no recorder, no waits) to its
+// end on this thread: the work is done in place and the prompts are shown as they come. Its end
+// step. A tool's or a test's way to run what the window runs on its runner.
+Step RunInPlace(Procedure& procedure);
 
 }  // namespace tesmar

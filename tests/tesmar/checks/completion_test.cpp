@@ -55,15 +55,19 @@ struct Start {
     }
 
     FinishEnd Finish() {
-        return FinishVerification({record, steps, states, protocol, &*keeper,
-                                   [this](const fs::path& written) {
-                                       journal.push_back(ReadBytes(RecordFileBeside(written)));
-                                       if (afterJournal) {
-                                           afterJournal();
-                                       }
-                                       return std::string();
-                                   }},
-                                  prompts);
+        return FinishVerification(
+            {record, steps, states, protocol, &*keeper,
+             [this](const FinishedProtocol& written) {
+                 journal.push_back(ReadBytes(RecordFileBeside(written.protocol)));
+                 // The journal's bytes are the ones on disk.
+                 EXPECT_EQ(written.recordText, journal.back());
+                 EXPECT_EQ(written.protocolBytes, ReadBytes(written.protocol));
+                 if (afterJournal) {
+                     afterJournal();
+                 }
+                 return std::string();
+             }},
+            prompts);
     }
 
     fs::path Protocols() const { return ProtocolFolder(protocol.baseFolder); }
