@@ -208,8 +208,18 @@ void CTesmarSheet::Finish() {
         return;
     }
     // Finish itself lets the verification kept on disk go, or keeps it when its files could not
-    // be written.
-    if (Page(kCompletionPage)->OnWizardFinish()) {
+    // be written. Finish that goes on away from the window answers with finishDecided().
+    WizardPage* page = Page(kCompletionPage);
+    if (page->OnWizardFinish()) {
+        accept();
+    } else if (page->ExchangeRunning()) {
+        EnableButtons();
+    }
+}
+
+void CTesmarSheet::FinishDecided(bool close) {
+    // A close confirmed meanwhile goes its own way.
+    if (close && !closeAfterExchange_ && !closing_->Running()) {
         accept();
     }
 }
@@ -235,7 +245,12 @@ void CTesmarSheet::reject() {
         return;
     }
     decidedWhileAsking_.reset();
-    KeepUnfinished();
+    // The page's work still uses the record: it is kept once the work has stopped.
+    WizardPage* current = Page(navigation_.Current());
+    keepAfterExchange_ = current && current->RecordInUse();
+    if (!keepAfterExchange_) {
+        KeepUnfinished();
+    }
     closeAfterExchange_ = answer;
     if (WizardPage* page = Page(navigation_.Current())) {
         // Stopped at its next answer: at once between steps, or once the exchange under way is
@@ -276,6 +291,9 @@ void CTesmarSheet::CloseAfterExchange() {
         return;
     }
     const CloseAnswer answer = *std::exchange(closeAfterExchange_, std::nullopt);
+    if (std::exchange(keepAfterExchange_, false)) {
+        KeepUnfinished();
+    }
     if (answer == CloseAnswer::CloseAfterSetupMode) {
         LeaveRecorderInSetupModeThenClose();
     } else {
@@ -320,6 +338,7 @@ WizardPage* CTesmarSheet::Activate(int index) {
         stack_->addWidget(page);
         connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::EnableButtons);
         connect(page, &WizardPage::nextDecided, this, &CTesmarSheet::NextDecided);
+        connect(page, &WizardPage::finishDecided, this, &CTesmarSheet::FinishDecided);
         // Queued: a page may start its next procedure as the last one ends, and a close waiting
         // for the page must see where it stands then, not in between.
         connect(page, &WizardPage::exchangeChanged, this, &CTesmarSheet::CloseAfterExchange,

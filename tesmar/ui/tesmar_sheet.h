@@ -74,6 +74,7 @@ private:
     void CloseAfterExchange();
     // The check Next began on the page has ended.
     void NextDecided(NextVerdict verdict);
+    void FinishDecided(bool close);
     // Holds back the prompts of every procedure while the close question is open.
     void HoldPrompts(bool hold);
     void LeaveRecorderInSetupModeThenClose();
@@ -105,6 +106,8 @@ private:
     bool asking_ = false;
     // The close was confirmed while the page's procedure ran: it follows the procedure's end.
     std::optional<CloseAnswer> closeAfterExchange_;
+    // A confirmed close waits for the page's work on the record before keeping it aside.
+    bool keepAfterExchange_ = false;
     // Next is being handled: a check that ends at once is taken up there.
     bool deciding_ = false;
     std::optional<NextVerdict> decided_;

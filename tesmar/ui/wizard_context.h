@@ -13,6 +13,8 @@
 
 namespace tesmar {
 
+class WorkThread;
+
 // Everything of one verification run that the sheet and its pages work on. The program's
 // start-up owns each part; the sheet and pages only refer to them.
 struct WizardContext {
@@ -36,6 +38,8 @@ struct WizardContext {
     }
     // Where Finish hands the verification once its protocol is written; none keeps no journal.
     JournalDelivery* journal = nullptr;
+    // Where slow work (Finish's files, the journal) runs away from the window; none: in place.
+    WorkThread* work = nullptr;
 };
 
 }  // namespace tesmar

@@ -25,7 +25,11 @@ public:
     // whose check needs the recorder starts a procedure and answers later with nextDecided().
     virtual NextVerdict OnWizardNext() { return NextVerdict::Pass; }
     // Finish was pressed on the last page; the wizard closes afterwards when it answers true.
+    // A page whose Finish goes on answers false and tells later with finishDecided().
     virtual bool OnWizardFinish() { return true; }
+    // Work of the page uses the record away from the window's thread: nothing else may read or
+    // save it until that ends.
+    virtual bool RecordInUse() const { return false; }
     // A procedure of the page drives the recorder: the wizard stays on the page meanwhile, and
     // nothing else may talk to the recorder.
     bool ExchangeRunning() const;
@@ -44,6 +48,8 @@ signals:
     void exchangeChanged();
     // The check that Next began has ended with this verdict.
     void nextDecided(NextVerdict verdict);
+    // The Finish that OnWizardFinish() began has ended: the wizard closes when `close`.
+    void finishDecided(bool close);
 
 protected:
     // The page runs procedures with the recorder on this runner. A quiet one (a short refresh

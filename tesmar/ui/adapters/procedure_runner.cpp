@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "tesmar/recorder/recorder_session.h"
+#include "tesmar/ui/adapters/work_thread.h"
 
 namespace tesmar {
 
-ProcedureRunner::ProcedureRunner(const Clock& clock, QObject* parent)
-    : QObject(parent), clock_(clock) {
+ProcedureRunner::ProcedureRunner(const Clock& clock, QObject* parent, WorkThread* work)
+    : QObject(parent), clock_(clock), work_(work) {
     timer_.setSingleShot(true);
     // Whole-second steps must not drift by the timer's coarse rounding.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -82,13 +83,33 @@ void ProcedureRunner::Answered(Reply reply) {
     Go(procedure_->Answered(std::move(reply)));
 }
 
+void ProcedureRunner::Worked(std::exception_ptr failure) {
+    exchanging_ = false;
+    const QPointer<ProcedureRunner> self(this);
+    const std::uint64_t run = run_;
+    emit worked();
+    if (!self || run_ != run) {
+        return;
+    }
+    if (cancelAtAnswer_) {
+        Stop();
+        return;
+    }
+    Go(procedure_->Worked(std::move(failure)));
+}
+
 Step ProcedureRunner::Ask(const Step& step) {
-    OperatorPrompts& prompts = step.session->Prompts();
+    OperatorPrompts& prompts = step.Operator();
     asking_ = true;
     if (step.kind == Step::Kind::Password) {
         const auto password = prompts.Password();
         asking_ = false;
         return procedure_->PasswordGiven(password);
+    }
+    if (step.kind == Step::Kind::SerialNumber) {
+        const std::int32_t number = prompts.SerialNumber();
+        asking_ = false;
+        return procedure_->SerialNumberGiven(number);
     }
     const MessagePrompt& m = step.message;
     const Answer answer = prompts.Message(m.text, m.icon, m.buttons, m.caption);
@@ -127,8 +148,30 @@ void ProcedureRunner::Go(Step step) {
                 step = procedure_->Answered(std::move(reply));
                 break;
             }
+            case Step::Kind::Work: {
+                if (!work_) {
+                    std::exception_ptr failure;
+                    try {
+                        step.work();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    step = procedure_->Worked(std::move(failure));
+                    break;
+                }
+                // The procedure waits for its work as for an exchange: Cancel stops it once the
+                // work is done, never in the middle of it.
+                exchanging_ = true;
+                work_->Post(std::move(step.work), [self, run = run_](std::exception_ptr failure) {
+                    if (self && self->run_ == run) {
+                        self->Worked(std::move(failure));
+                    }
+                });
+                return;
+            }
             case Step::Kind::Message:
-            case Step::Kind::Password: {
+            case Step::Kind::Password:
+            case Step::Kind::SerialNumber: {
                 if (holdPrompts_) {
                     heldPrompt_ = std::move(step);
                     return;

@@ -7,7 +7,9 @@
 
 #include "tesmar/checks/completion.h"
 #include "tesmar/resources/artwork.h"
+#include "tesmar/ui/adapters/procedure_runner.h"
 #include "tesmar/ui/widgets/dialog_units.h"
+#include "tesmar/ui/widgets/progress_dialog.h"
 #include "tesmar/ui/widgets/warning_text.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 
@@ -16,7 +18,8 @@ namespace tesmar {
 CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
     : WizardPage(parent),
       context_(context),
-      output_(new QCheckBox(QStringLiteral("Вывести протокол поверки"), this)) {
+      output_(new QCheckBox(QStringLiteral("Вывести протокол поверки"), this)),
+      runner_(new ProcedureRunner(context.clock, this, context.work)) {
     auto* frame =
         new WizardPageFrame(QStringLiteral("Завершение поверки"),
                             {QString::fromUtf8(artwork::kCompletionPicture), {73, 89}, 96}, this);
@@ -40,17 +43,87 @@ CCompletionPage::CCompletionPage(WizardContext& context, QWidget* parent)
     frame->ContentArea()->addWidget(output_);
     frame->ContentArea()->addStretch(1);
     (new QVBoxLayout(this))->addWidget(frame);
+
+    TrackExchanges(*runner_);
+    connect(runner_, &ProcedureRunner::finished, this, &CCompletionPage::Ended);
+    connect(runner_, &ProcedureRunner::worked, this, [this] {
+        if (progress_) {
+            progress_->Step();
+        }
+    });
 }
 
+CCompletionPage::~CCompletionPage() = default;
+
 bool CCompletionPage::OnWizardFinish() {
+    if (runner_->Running()) {
+        return false;
+    }
     FinishWork work{context_.record, context_.results, context_.signalStates, context_.protocol,
                     context_.progress};
     if (JournalDelivery* journal = context_.journal) {
-        work.journal = [journal](const std::filesystem::path& protocol) {
-            return journal->DeliverFinished(protocol);
+        work.journal = [journal](const FinishedProtocol& written) {
+            return journal->DeliverFinished(written.protocol, written.protocolBytes,
+                                            written.recordText);
         };
     }
-    return FinishVerification(work, context_.prompts) == FinishEnd::Close;
+    finish_ = std::make_unique<FinishProcedure>(work, context_.prompts);
+    decided_.reset();
+    deciding_ = true;
+    if (context_.work) {
+        OpenProgress();
+    }
+    runner_->Run(*finish_);
+    deciding_ = false;
+    // Ended at once (no work thread): the sheet acts on the answer now.
+    return decided_.value_or(false);
+}
+
+bool CCompletionPage::RecordInUse() const {
+    return runner_->Running();
+}
+
+void CCompletionPage::OpenProgress() {
+    progress_ = new CProcess(QString::fromUtf8(kTextWritingProtocol), 3, this);
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    // Its Cancel is the window's: the close question, while Finish goes on.
+    connect(progress_, &QDialog::rejected, this, [this] {
+        progress_ = nullptr;
+        if (QWidget* top = window(); top != this) {
+            if (auto* sheet = qobject_cast<QDialog*>(top)) {
+                sheet->reject();
+            }
+        }
+        // "Нет": Finish goes on, and shows that it does.
+        if (runner_->Running() && !runner_->Stopping()) {
+            const int done = finish_->Progress();
+            OpenProgress();
+            for (int step = 1; step < done; ++step) {
+                progress_->Step();
+            }
+        }
+    });
+    progress_->open();
+}
+
+void CCompletionPage::CloseProgress() {
+    if (CProcess* progress = std::exchange(progress_, nullptr)) {
+        progress->blockSignals(true);
+        progress->accept();
+    }
+}
+
+void CCompletionPage::Ended(bool succeeded) {
+    CloseProgress();
+    const bool close = succeeded && finish_ && finish_->End() == FinishEnd::Close;
+    if (deciding_) {
+        decided_ = close;
+        return;
+    }
+    // Stopped by a confirmed close: the close follows by itself.
+    if (succeeded) {
+        emit finishDecided(close);
+    }
 }
 
 }  // namespace tesmar
