@@ -22,6 +22,11 @@ bool MeasuredBefore(const WizardSession& s, int signal) {
     return s.signalStates.ItemState(place.page, place.item) != SignalState::NotTested;
 }
 
+// Finish writes away from the window: true once the wizard has closed after it.
+bool FinishEnded(WizardSession& s) {
+    return WizardSession::WaitFor([&] { return !s.sheet->isVisible(); });
+}
+
 }  // namespace
 
 bool WholeVerification::Measures(int signal) const {
@@ -39,7 +44,7 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
     // A verification whose Finish was pressed before a crash is carried on at Finish.
     if (s.sheet->CurrentIndex() == kCompletionPage) {
         s.sheet->FinishButton()->click();
-        return s.sheet->isVisible() ? Failure(s, "the wizard stayed open") : std::string{};
+        return FinishEnded(s) ? std::string{} : Failure(s, "the wizard stayed open");
     }
     if (!s.Connect(plan.kind)) {
         return Failure(s, "not connected");
@@ -99,7 +104,7 @@ std::string RunWholeVerification(WizardSession& s, const WholeVerification& plan
         return Failure(s, "completion page not reached");
     }
     s.sheet->FinishButton()->click();
-    return s.sheet->isVisible() ? Failure(s, "the wizard stayed open") : std::string{};
+    return FinishEnded(s) ? std::string{} : Failure(s, "the wizard stayed open");
 }
 
 }  // namespace tesmar::testing

@@ -65,6 +65,7 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
         progress.emplace(*progressFile, record, signalStates, results, marks);
         context.progress = &*progress;
     }
+    context.work = &work;
     sheet = std::make_unique<CTesmarSheet>(context);
     sheet->Open(firstPage);
 }

@@ -26,6 +26,7 @@
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/modbus_client.h"
 #include "tesmar/protocol/verification_in_progress.h"
+#include "tesmar/ui/adapters/work_thread.h"
 #include "tesmar/ui/adapters/worker_thread_line.h"
 #include "tesmar/ui/pages/dips_page.h"
 #include "tesmar/ui/pages/measurement_page.h"
@@ -152,6 +153,8 @@ public:
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;
+    // As in the program: Finish writes its files and the journal's entry on a thread of its own.
+    WorkThread work;
     std::unique_ptr<CTesmarSheet> sheet;
 
 private:
