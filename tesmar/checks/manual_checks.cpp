@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tesmar/checks/number_text.h"
-#include "tesmar/measure/tolerance_multiplier.h"
 
 namespace tesmar {
 
@@ -62,7 +61,6 @@ std::optional<CheckOutcome> ReadNumbers(std::span<const std::string* const> text
 
 void ChooseKind(VerificationRecord& record, int selectedIndex) {
     record.kind = selectedIndex == 0 ? VerificationKind::Primary : VerificationKind::Periodic;
-    SetToleranceMultiplier(ToleranceMultiplierFor(record.kind));
 }
 
 CheckOutcome CheckClimate(StepResults& results) {

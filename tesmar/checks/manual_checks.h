@@ -18,7 +18,8 @@ struct CheckOutcome {
     int focusField = -1;  // when unreadable: the field to correct, by its position on the page
 };
 
-// Intro page: list index 0 primary, 1 periodic. Sets the kind and the tolerance multiplier.
+// Intro page: list index 0 primary, 1 periodic. Sets the record's kind; every verdict on the
+// record takes its tolerance multiplier from it.
 void ChooseKind(VerificationRecord& record, int selectedIndex);
 
 // Climate page: the selected temperature (°C) and humidity (%) texts; limits inclusive.

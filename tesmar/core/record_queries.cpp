@@ -13,7 +13,6 @@ constexpr SignalRange kFrequencyRange{0, 13};
 constexpr SignalRange kUnbalanceRange{12, 17};
 constexpr SignalRange kDipRange{18, 22};
 constexpr SignalRange kOvervoltageRange{23, 25};
-constexpr SignalRange kEventRange{18, 25};
 
 SignalRange RangeOf(SignalGroup group) {
     switch (group) {
@@ -51,55 +50,6 @@ bool RecordQueries::GroupTested(SignalGroup group) const {
         }
     }
     return false;
-}
-
-namespace {
-template <typename Passes>
-bool EveryTestedPasses(const RecordQueries& queries, SignalRange range, Passes passes) {
-    for (int s = range.first; s <= range.last; ++s) {
-        if (queries.SignalTested(s) && !passes(s)) {
-            return false;
-        }
-    }
-    return true;
-}
-}  // namespace
-
-bool RecordQueries::DeviationGroupPassed() const {
-    return EveryTestedPasses(*this, kVoltageRange, [this](int s) {
-        for (const auto& phase : record_.deviation) {
-            if (!phase[s].Passed()) {
-                return false;
-            }
-        }
-        return true;
-    });
-}
-
-bool RecordQueries::FrequencyGroupPassed() const {
-    return EveryTestedPasses(*this, kFrequencyRange,
-                             [this](int s) { return record_.frequency[s].Passed(); });
-}
-
-bool RecordQueries::UnbalanceGroupPassed() const {
-    return EveryTestedPasses(*this, kUnbalanceRange, [this](int s) {
-        return record_.k0u[s].Passed() && record_.k2u[s].Passed();
-    });
-}
-
-bool RecordQueries::DipGroupPassed() const {
-    return EveryTestedPasses(*this, kDipRange,
-                             [this](int s) { return record_.EventLevel(s).Passed(); });
-}
-
-bool RecordQueries::OvervoltageGroupPassed() const {
-    return EveryTestedPasses(*this, kOvervoltageRange,
-                             [this](int s) { return record_.EventLevel(s).Passed(); });
-}
-
-bool RecordQueries::DurationGroupPassed() const {
-    return EveryTestedPasses(*this, kEventRange,
-                             [this](int s) { return record_.EventDuration(s).Passed(); });
 }
 
 }  // namespace tesmar

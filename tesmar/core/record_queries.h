@@ -14,9 +14,8 @@ enum class SignalGroup {
     Overvoltages = 4,           // 23..25
 };
 
-// What has been measured and whether it passed, from the record and the signal test states.
-// A group passes when none of its tested signals fails; untested signals are skipped, so a
-// group with nothing tested passes. A tested signal without a sample fails.
+// What has been tested, from the signal test states; whether it passed is the verdict's
+// (tesmar/core/verdict.h).
 class RecordQueries {
 public:
     RecordQueries(const VerificationRecord& record, const SignalStateTable& states);
@@ -24,13 +23,6 @@ public:
     // Page shown and state other than "not tested"; any index outside 0..25 is untested.
     bool SignalTested(int signal) const;
     bool GroupTested(SignalGroup group) const;
-
-    bool DeviationGroupPassed() const;    // phases A, B, C of signals 0..17
-    bool FrequencyGroupPassed() const;    // signals 0..13
-    bool UnbalanceGroupPassed() const;    // K0U and K2U of signals 12..17
-    bool DipGroupPassed() const;          // signals 18..22
-    bool OvervoltageGroupPassed() const;  // signals 23..25
-    bool DurationGroupPassed() const;     // signals 18..25
 
 private:
     const VerificationRecord& record_;

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <utility>
 
+#include "tesmar/core/verdict.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/record_file.h"
-#include "tesmar/registry/failed_checks.h"
 
 namespace tesmar {
 namespace {
@@ -41,8 +41,8 @@ Verdict VerdictOf(const RecordFile& file) {
     if (!file.steps.climateOk) {
         return Verdict::NoResult;
     }
-    return FailedChecks({file.record, file.steps, file.states}).empty() ? Verdict::Passed
-                                                                        : Verdict::Failed;
+    const VerificationVerdict verdict(file.record, file.states, file.steps, file.record.kind);
+    return verdict.Passed() ? Verdict::Passed : Verdict::Failed;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "tesmar/measure/tolerance_multiplier.h"
-
 namespace tesmar {
 
 namespace {
@@ -15,33 +13,33 @@ bool HarmonicIsRelative(double nominal) {
     return nominal >= kHarmonicRelativeFrom;
 }
 
-double HarmonicTolerance(double nominal) {
-    return (HarmonicIsRelative(nominal) ? 5.0 : 0.05) * ToleranceMultiplier();
+double HarmonicTolerance(double nominal, double multiplier) {
+    return (HarmonicIsRelative(nominal) ? 5.0 : 0.05) * multiplier;
 }
 }  // namespace
 
-double Frequency::Tolerance() const {
-    return 0.02 * ToleranceMultiplier();
+double Frequency::Tolerance(double multiplier) const {
+    return 0.02 * multiplier;
 }
 
-double K0u::Tolerance() const {
-    return 0.5 * ToleranceMultiplier();
+double K0u::Tolerance(double multiplier) const {
+    return 0.5 * multiplier;
 }
 
-double K2u::Tolerance() const {
-    return 0.3 * ToleranceMultiplier();
+double K2u::Tolerance(double multiplier) const {
+    return 0.3 * multiplier;
 }
 
-double KU::Tolerance() const {
-    return HarmonicTolerance(nominal);
+double KU::Tolerance(double multiplier) const {
+    return HarmonicTolerance(nominal, multiplier);
 }
 
 bool KU::IsRelative() const {
     return HarmonicIsRelative(nominal);
 }
 
-double Harmonic::Tolerance() const {
-    return HarmonicTolerance(nominal);
+double Harmonic::Tolerance(double multiplier) const {
+    return HarmonicTolerance(nominal, multiplier);
 }
 
 bool Harmonic::IsRelative() const {
@@ -53,12 +51,12 @@ void Harmonic::Init(double value) {
     used = 0;
 }
 
-double Phase::Tolerance() const {
-    return 0.2 * ToleranceMultiplier();
+double Phase::Tolerance(double multiplier) const {
+    return 0.2 * multiplier;
 }
 
-double Collapse::Tolerance() const {
-    return 1.0 * ToleranceMultiplier();
+double Collapse::Tolerance(double multiplier) const {
+    return 1.0 * multiplier;
 }
 
 void Collapse::Init(double value) {
@@ -78,11 +76,11 @@ void Collapse::AccumulateAbsolute(double x) {
     }
 }
 
-double Overvoltage::Tolerance() const {
-    return 0.01 * ToleranceMultiplier();
+double Overvoltage::Tolerance(double multiplier) const {
+    return 0.01 * multiplier;
 }
 
-double Duration::Tolerance() const {
+double Duration::Tolerance(double /*multiplier*/) const {
     return nominal < kDurationLongFrom ? 10 : 20;
 }
 

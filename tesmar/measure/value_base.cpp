@@ -54,12 +54,12 @@ double ValueBase::RoundedError(int decimals) const {
     return RoundTo(Error(), decimals);
 }
 
-bool ValueBase::Passed() const {
+bool ValueBase::Passed(double multiplier) const {
     if (count == 0) {
         return false;
     }
     // NaN on either side makes this false, so an unusable reading never passes.
-    return std::fabs(RoundedError(kJudgedDecimals)) <= std::fabs(Tolerance());
+    return std::fabs(RoundedError(kJudgedDecimals)) <= std::fabs(Tolerance(multiplier));
 }
 
 }  // namespace tesmar

@@ -13,7 +13,9 @@ struct ValueBase {
 
     virtual ~ValueBase() = default;
 
-    virtual double Tolerance() const = 0;
+    // The tolerance of the quantity scaled by `multiplier`, the kind of verification's (see
+    // tolerance_multiplier.h); every caller passes it, so no verdict depends on hidden state.
+    virtual double Tolerance(double multiplier) const = 0;
     virtual bool IsRelative() const { return false; }
     virtual void Init(double value);
     virtual void Reset();
@@ -28,7 +30,7 @@ struct ValueBase {
     double RoundedError(int decimals) const;
     // The error is rounded to 3 decimals before it is compared; the tolerance is not.
     // Without a sample nothing passes.
-    bool Passed() const;
+    bool Passed(double multiplier) const;
 
 protected:
     ValueBase() = default;

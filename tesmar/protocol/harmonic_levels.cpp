@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "tesmar/measure/tolerance_multiplier.h"
-
 namespace tesmar {
 
 bool HarmonicLevelGroup::AnyUsed() const {
@@ -45,18 +43,9 @@ const char* HarmonicErrorKindCapitalised(double level) {
     return level < 1 ? "Абсолютной" : "Относительной";
 }
 
-bool HarmonicLevelPassed(const HarmonicLevelGroup& group) {
-    for (int i = 0; i < kHarmonicOrderCount; ++i) {
-        if (group.phases[0][i].used != 0 &&
-            !std::ranges::all_of(group.phases,
-                                 [i](const auto& phase) { return phase[i].Passed(); })) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, ToleranceStyle style) {
+bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, double multiplier,
+                        ToleranceStyle style) {
+    bool passed = true;
     for (int i = 0; i < kHarmonicOrderCount; ++i) {
         if (group.phases[0][i].used == 0) {
             continue;
@@ -67,14 +56,15 @@ bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, Tolera
         for (const auto& phase : group.phases) {
             html.AppendCell(12, 1, 1, "%.03f", phase[i].extreme);
         }
-        const double tolerance = (group.level < 1 ? 0.05 : 5) * ToleranceMultiplier();
+        const double tolerance = (group.level < 1 ? 0.05 : 5) * multiplier;
         html.AppendCell(10, 1, 1, "%s", ToleranceText(tolerance, style).c_str());
         for (const auto& phase : group.phases) {
-            html.AppendCell(12, 1, 1, "%s", ResultCell(phase[i]).c_str());
+            passed = passed && phase[i].Passed(multiplier);
+            html.AppendCell(12, 1, 1, "%s", ResultCell(phase[i], multiplier).c_str());
         }
         html.EndRow();
     }
-    return HarmonicLevelPassed(group);
+    return passed;
 }
 
 }  // namespace tesmar

@@ -27,11 +27,9 @@ HarmonicLevelGroup GroupHarmonicLevel(const VerificationRecord& record, double l
 const char* HarmonicErrorKind(double level);
 const char* HarmonicErrorKindCapitalised(double level);
 
-// Whether every result of a level's table passed: each phase of every order that phase A matched.
-bool HarmonicLevelPassed(const HarmonicLevelGroup& group);
-
-// The data rows of a level table: one per order that phase A matched. Returns whether every
-// result in them passed.
-bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, ToleranceStyle style);
+// The data rows of a level table: one per order that phase A matched, tolerances scaled by
+// `multiplier`. Returns whether every result in them passed, as their highlighting shows.
+bool AppendHarmonicRows(CHtmlText& html, const HarmonicLevelGroup& group, double multiplier,
+                        ToleranceStyle style);
 
 }  // namespace tesmar

@@ -21,7 +21,7 @@ ValueCellStyle ProtocolStyle(bool tested) {
 }
 
 void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord& record,
-                            const RecordQueries& queries) {
+                            const VerificationVerdict& verdict) {
     protocol.Caption("в процентах");
     CHtmlText& html = protocol.html;
     html.BeginTable()
@@ -35,7 +35,7 @@ void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord
         .EndRow();
     AppendPhaseHeaders(html, 9, 3);
     for (const int signal : record.voltageOrder) {
-        const bool tested = queries.SignalTested(signal);
+        const bool tested = verdict.SignalTested(signal);
         html.BeginRow()
             .AppendCell(5, 1, 1, "%d", signal + 1)
             .AppendCell(7, 1, 1, "%.03f", kVoltageSignals[signal].nominalVoltageCode / 100.0);
@@ -50,19 +50,23 @@ void AppendVoltageDeviation(ProtocolSections& protocol, const VerificationRecord
         }
         html.AppendCell(
             9, 1, 1, "%s",
-            ToleranceText(record.deviation[0][signal].Tolerance(), ToleranceStyle::PlusMinus)
+            ToleranceText(record.deviation[0][signal].Tolerance(verdict.ToleranceMultiplier()),
+                          ToleranceStyle::PlusMinus)
                 .c_str());
         for (const auto& phase : record.deviation) {
-            html.AppendCell(9, 1, 1, "%s", tested ? ResultCell(phase[signal]).c_str() : kBlankCell);
+            html.AppendCell(9, 1, 1, "%s",
+                            tested
+                                ? ResultCell(phase[signal], verdict.ToleranceMultiplier()).c_str()
+                                : kBlankCell);
         }
         html.EndRow();
     }
     html.EndTable();
-    protocol.Conclusion(queries.DeviationGroupPassed());
+    protocol.Conclusion(verdict.DeviationGroupPassed());
 }
 
 void AppendFrequency(ProtocolSections& protocol, const VerificationRecord& record,
-                     const RecordQueries& queries) {
+                     const VerificationVerdict& verdict) {
     protocol.html.AppendSpacer();
     protocol.Heading(
         "Проверка диапазона и определение абсолютной погрешности регистратора при измерении "
@@ -78,23 +82,23 @@ void AppendFrequency(ProtocolSections& protocol, const VerificationRecord& recor
         .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow();
     for (int signal = 0; signal <= kLastFrequencySignal; ++signal) {
-        ValueCellStyle style = ProtocolStyle(queries.SignalTested(signal));
+        ValueCellStyle style = ProtocolStyle(verdict.SignalTested(signal));
         style.offset = kNominalFrequency;
         html.BeginRow().AppendCell(10, 1, 1, "%d", signal + 1);
-        AppendValueCells(html, record.frequency[signal], style);
+        AppendValueCells(html, record.frequency[signal], verdict.ToleranceMultiplier(), style);
         html.EndRow();
     }
     html.EndTable();
-    protocol.Conclusion(queries.FrequencyGroupPassed());
+    protocol.Conclusion(verdict.FrequencyGroupPassed());
 }
 
 void AppendUnbalance(ProtocolSections& protocol, const VerificationRecord& record,
-                     const RecordQueries& queries) {
+                     const VerificationVerdict& verdict) {
     protocol.html.AppendSpacer();
     protocol.Heading(
         "Проверка диапазона и определение погрешности регистратора при измерении коэффициентов "
         "несимметрии напряжений по нулевой и обратной последовательности.");
-    if (!queries.GroupTested(SignalGroup::Unbalance)) {
+    if (!verdict.GroupTested(SignalGroup::Unbalance)) {
         protocol.NotPerformed();
         return;
     }
@@ -110,28 +114,28 @@ void AppendUnbalance(ProtocolSections& protocol, const VerificationRecord& recor
         .AppendCell(20, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow();
     for (int signal = kFirstUnbalanceSignal; signal < kVoltageSignalCount; ++signal) {
-        const ValueCellStyle style = ProtocolStyle(queries.SignalTested(signal));
+        const ValueCellStyle style = ProtocolStyle(verdict.SignalTested(signal));
         html.BeginRow()
             .AppendCell(10, 1, 2, "%d", signal + 1)
             .AppendCell(10, 1, 1, "%s", symbols::kK0u);
-        AppendValueCells(html, record.k0u[signal], style);
+        AppendValueCells(html, record.k0u[signal], verdict.ToleranceMultiplier(), style);
         html.EndRow().BeginRow().AppendCell(10, 1, 1, "%s", symbols::kK2u);
-        AppendValueCells(html, record.k2u[signal], style);
+        AppendValueCells(html, record.k2u[signal], verdict.ToleranceMultiplier(), style);
         html.EndRow();
     }
     html.EndTable();
-    protocol.Conclusion(queries.UnbalanceGroupPassed());
+    protocol.Conclusion(verdict.UnbalanceGroupPassed());
 }
 
 void AppendHarmonics(ProtocolSections& protocol, const VerificationRecord& record,
-                     const RecordQueries& queries) {
+                     const VerificationVerdict& verdict) {
     protocol.Heading(
         FormatC("Проверка диапазона и определение погрешности регистратора при "
                 "измерении коэффициентов гармонических составляющих напряжения %s.",
                 symbols::kKun));
     std::vector<int> tested;
     for (int signal = 0; signal < kVoltageSignalCount; ++signal) {
-        if (queries.SignalTested(signal)) {
+        if (verdict.SignalTested(signal)) {
             tested.push_back(signal);
         }
     }
@@ -152,9 +156,9 @@ void AppendHarmonics(ProtocolSections& protocol, const VerificationRecord& recor
             .AppendCell(36, 3, 1, "%s погрешность измерения", HarmonicErrorKindCapitalised(level))
             .EndRow();
         AppendPhaseHeaders(html, 12, 2);
-        const bool passed = AppendHarmonicRows(html, group, ToleranceStyle::PlusMinus);
+        AppendHarmonicRows(html, group, verdict.ToleranceMultiplier(), ToleranceStyle::PlusMinus);
         html.EndTable();
-        protocol.Conclusion(passed);
+        protocol.Conclusion(verdict.HarmonicLevelPassed(level));
     }
 }
 
@@ -170,11 +174,11 @@ void AppendEventHeader(CHtmlText& html) {
 }
 
 void AppendEventRow(CHtmlText& html, int signal, const char* symbol, const ValueBase& value,
-                    bool tested) {
+                    double multiplier, bool tested) {
     ValueCellStyle style = ProtocolStyle(tested);
     style.noData = "Нет данных";
     html.BeginRow().AppendCell(10, 1, 1, "%d", signal + 1).AppendCell(10, 1, 1, "%s", symbol);
-    AppendValueCells(html, value, style);
+    AppendValueCells(html, value, multiplier, style);
     html.EndRow();
 }
 
@@ -182,7 +186,7 @@ enum class EventQuantity { Level, Duration };
 
 // One table of events: their depth or factor, or their duration.
 void AppendEventTable(ProtocolSections& protocol, const VerificationRecord& record,
-                      const RecordQueries& queries, const char* unit, int first, int last,
+                      const VerificationVerdict& verdict, const char* unit, int first, int last,
                       EventQuantity quantity) {
     protocol.Caption(unit);
     CHtmlText& html = protocol.html;
@@ -190,24 +194,24 @@ void AppendEventTable(ProtocolSections& protocol, const VerificationRecord& reco
     AppendEventHeader(html);
     for (int signal = first; signal <= last; ++signal) {
         const bool dip = signal <= kLastDipSignal;
-        const bool tested = queries.SignalTested(signal);
+        const bool tested = verdict.SignalTested(signal);
         if (quantity == EventQuantity::Level) {
             AppendEventRow(html, signal, dip ? symbols::kDipDepth : symbols::kOvervoltageFactor,
-                           record.EventLevel(signal), tested);
+                           record.EventLevel(signal), verdict.ToleranceMultiplier(), tested);
         } else {
             AppendEventRow(html, signal,
                            dip ? symbols::kDipDuration : symbols::kOvervoltageDuration,
-                           record.EventDuration(signal), tested);
+                           record.EventDuration(signal), verdict.ToleranceMultiplier(), tested);
         }
     }
     html.EndTable();
 }
 
 void AppendEvents(ProtocolSections& protocol, const VerificationRecord& record,
-                  const RecordQueries& queries) {
+                  const VerificationVerdict& verdict) {
     protocol.html.AppendSpacer();
-    const bool dipsTested = queries.GroupTested(SignalGroup::Dips);
-    const bool overvoltagesTested = queries.GroupTested(SignalGroup::Overvoltages);
+    const bool dipsTested = verdict.GroupTested(SignalGroup::Dips);
+    const bool overvoltagesTested = verdict.GroupTested(SignalGroup::Overvoltages);
     if (!dipsTested && !overvoltagesTested) {
         protocol.Heading(FormatC(
             "Проверка диапазона и определение абсолютной погрешности регистратора при измерении "
@@ -223,9 +227,9 @@ void AppendEvents(ProtocolSections& protocol, const VerificationRecord& record,
             FormatC("Проверка диапазона и определение абсолютной погрешности "
                     "регистратора при измерении глубины провала напряжения %s",
                     symbols::kDipDepth));
-        AppendEventTable(protocol, record, queries, "в процентах", kFirstEventSignal,
+        AppendEventTable(protocol, record, verdict, "в процентах", kFirstEventSignal,
                          kLastDipSignal, EventQuantity::Level);
-        protocol.Conclusion(queries.DipGroupPassed());
+        protocol.Conclusion(verdict.DipGroupPassed());
     }
     if (overvoltagesTested) {
         protocol.Heading(
@@ -233,38 +237,38 @@ void AppendEvents(ProtocolSections& protocol, const VerificationRecord& record,
                     "регистратора при измерении коэффициента временного "
                     "перенапряжения %s",
                     symbols::kOvervoltageFactor));
-        AppendEventTable(protocol, record, queries, "в отн. ед.", kLastDipSignal + 1,
+        AppendEventTable(protocol, record, verdict, "в отн. ед.", kLastDipSignal + 1,
                          kLastEventSignal, EventQuantity::Level);
-        protocol.Conclusion(queries.OvervoltageGroupPassed());
+        protocol.Conclusion(verdict.OvervoltageGroupPassed());
     }
     protocol.Heading(
         FormatC("Проверка диапазона и определение абсолютной погрешности "
                 "регистратора при измерении длительности провала напряжения и "
                 "временного перенапряжения %s/%s",
                 symbols::kDipDuration, symbols::kOvervoltageDuration));
-    AppendEventTable(protocol, record, queries, "в мс", kFirstEventSignal, kLastEventSignal,
+    AppendEventTable(protocol, record, verdict, "в мс", kFirstEventSignal, kLastEventSignal,
                      EventQuantity::Duration);
-    protocol.Conclusion(queries.DurationGroupPassed());
+    protocol.Conclusion(verdict.DurationGroupPassed());
 }
 
 }  // namespace
 
 void AppendMeasurementSections(ProtocolSections& protocol, const VerificationRecord& record,
-                               const RecordQueries& queries) {
+                               const VerificationVerdict& verdict) {
     protocol.Heading(
         "Проверка диапазона и определение погрешности регистратора при измерении отклонения "
         "действующего значения напряжения основной частоты.");
-    if (queries.GroupTested(SignalGroup::DeviationAndHarmonics)) {
-        AppendVoltageDeviation(protocol, record, queries);
-        if (queries.GroupTested(SignalGroup::Frequency)) {
-            AppendFrequency(protocol, record, queries);
+    if (verdict.GroupTested(SignalGroup::DeviationAndHarmonics)) {
+        AppendVoltageDeviation(protocol, record, verdict);
+        if (verdict.GroupTested(SignalGroup::Frequency)) {
+            AppendFrequency(protocol, record, verdict);
         }
-        AppendUnbalance(protocol, record, queries);
-        AppendHarmonics(protocol, record, queries);
+        AppendUnbalance(protocol, record, verdict);
+        AppendHarmonics(protocol, record, verdict);
     } else {
         protocol.NotPerformed();
     }
-    AppendEvents(protocol, record, queries);
+    AppendEvents(protocol, record, verdict);
 }
 
 }  // namespace tesmar

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tesmar/core/record_queries.h"
+#include "tesmar/core/verdict.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/protocol/protocol_sections.h"
 
@@ -8,8 +8,9 @@ namespace tesmar {
 
 // The calibrator checks of the protocol: voltage deviation, frequency, unbalance, harmonic
 // levels, dips, overvoltages and durations. Every signal of a check is listed, untested ones
-// blank; a check without any tested signal is marked as not performed.
+// blank; a check without any tested signal is marked as not performed. The conclusions are the
+// verdict's.
 void AppendMeasurementSections(ProtocolSections& protocol, const VerificationRecord& record,
-                               const RecordQueries& queries);
+                               const VerificationVerdict& verdict);
 
 }  // namespace tesmar

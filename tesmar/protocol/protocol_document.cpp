@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tesmar/core/record_queries.h"
+#include "tesmar/core/verdict.h"
 #include "tesmar/protocol/c_format.h"
 #include "tesmar/protocol/html_escape.h"
 #include "tesmar/protocol/measurement_sections.h"
@@ -109,7 +109,8 @@ bool AppendPrimaryChecks(ProtocolSections& protocol, const StepResults& steps) {
            AppendInputCircuits(protocol, steps);
 }
 
-void AppendClosing(ProtocolSections& protocol, const StepResults& steps, int serialNumber) {
+void AppendClosing(ProtocolSections& protocol, const StepResults& steps, int serialNumber,
+                   bool passed) {
     CHtmlText& html = protocol.html;
     html.AppendSpacer().AppendHeading(protocol.section,
                                       "Погрешность хода часов регистратора РТС____с/сутки.");
@@ -142,7 +143,7 @@ void AppendClosing(ProtocolSections& protocol, const StepResults& steps, int ser
         "Заключение - Нормируемые характеристики регистратора показателей качества "
         "электрической энергии \"Квирта ВМ7.14\" зав.№ %05d %s соответствуют требованиям ТУ "
         "3319-047-58061733-1998",
-        serialNumber, protocol.verdict ? "(&nbsp;&nbsp;&nbsp;&nbsp;)" : "не");
+        serialNumber, passed ? "(&nbsp;&nbsp;&nbsp;&nbsp;)" : "не");
 }
 
 void AppendDateAndSignature(CHtmlText& html, const LocalTime& time) {
@@ -170,16 +171,17 @@ std::string ProtocolDocument(const ProtocolSources& sources, ProtocolForm form,
         return html.Text();
     }
 
+    const VerificationVerdict verdict(record, sources.states, steps, record.kind);
     html.AppendHeading(3, "Внешний осмотр.");
     protocol.Conclusion(steps.inspectionConfirmed);
     if (steps.inspectionConfirmed &&
         (record.kind != VerificationKind::Primary || AppendPrimaryChecks(protocol, steps))) {
-        AppendMeasurementSections(protocol, record, RecordQueries(record, sources.states));
+        AppendMeasurementSections(protocol, record, verdict);
     }
     if (form == ProtocolForm::Interim) {
         return html.Text();
     }
-    AppendClosing(protocol, steps, record.serialNumber);
+    AppendClosing(protocol, steps, record.serialNumber, verdict.Passed());
     AppendDateAndSignature(html, time);
     return html.Text();
 }

@@ -11,7 +11,6 @@ CHtmlText& ProtocolSections::Caption(std::string_view unit) {
 }
 
 CHtmlText& ProtocolSections::Conclusion(bool passed) {
-    verdict = verdict && passed;
     return html.AppendConclusion(passed);
 }
 

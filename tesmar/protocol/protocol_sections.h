@@ -6,20 +6,19 @@
 
 namespace tesmar {
 
-// The protocol under construction: its text, the numbers the next section and table get, and
-// the verdict on the recorder as a whole, which any failed check turns false for good.
+// The protocol under construction: its text and the numbers the next section and table get.
+// The conclusions it writes are decided by the verdict (tesmar/core/verdict.h).
 class ProtocolSections {
 public:
     CHtmlText html;
     int section = 4;  // sections 1 to 3 are fixed
     int table = 1;
-    bool verdict = true;
 
     // A numbered heading; the next one gets the following number.
     CHtmlText& Heading(std::string_view text);
     // A numbered caption without a title; the next one gets the following number.
     CHtmlText& Caption(std::string_view unit);
-    // The standard conclusion; a failure decides the verdict.
+    // The standard conclusion.
     CHtmlText& Conclusion(bool passed);
     // A check nobody performed is marked, but is not a failure of the recorder.
     CHtmlText& NotPerformed();

@@ -10,9 +10,9 @@ double ShownError(const ValueBase& value) {
     return error == 0 ? 0.0 : error;
 }
 
-std::string ResultCell(const ValueBase& value) {
+std::string ResultCell(const ValueBase& value, double multiplier) {
     const std::string error = FormatC("%.03f", ShownError(value));
-    return value.Passed() ? error : Highlighted(error);
+    return value.Passed(multiplier) ? error : Highlighted(error);
 }
 
 std::string Highlighted(const std::string& text) {

@@ -11,8 +11,9 @@ namespace tesmar {
 double ShownError(const ValueBase& value);
 
 // The error of an accumulator as its table cell shows it: rounded to 3 decimals, highlighted in
-// yellow when the accumulator does not pass (which includes having no sample at all).
-std::string ResultCell(const ValueBase& value);
+// yellow when the accumulator does not pass within its tolerance scaled by `multiplier` (which
+// includes having no sample at all).
+std::string ResultCell(const ValueBase& value, double multiplier);
 
 // A text highlighted like a failed result, for cells that stand in for a missing result.
 std::string Highlighted(const std::string& text);

@@ -16,6 +16,10 @@ using namespace signal_ranges;
 // Tables numbered from 1, each after its caption, consecutive ones apart by a spacer.
 class ResultTables {
 public:
+    explicit ResultTables(double multiplier) : multiplier(multiplier) {}
+
+    const double multiplier;  // of the tolerances, by the kind of verification
+
     CHtmlText& Start(const std::string& title, std::string_view unit) {
         if (number_ > 1) {
             html_.AppendSpacer();
@@ -49,9 +53,9 @@ void AppendVoltageDeviation(ResultTables& tables, const VerificationRecord& reco
     for (const auto& phase : record.deviation) {
         html.AppendCell(9, 1, 1, "%.03f", ShownError(phase[signal]) + phase[signal].deviation);
     }
-    html.AppendCell(9, 1, 1, "%.03f", record.deviation[0][signal].Tolerance());
+    html.AppendCell(9, 1, 1, "%.03f", record.deviation[0][signal].Tolerance(tables.multiplier));
     for (const auto& phase : record.deviation) {
-        html.AppendCell(9, 1, 1, "%s", ResultCell(phase[signal]).c_str());
+        html.AppendCell(9, 1, 1, "%s", ResultCell(phase[signal], tables.multiplier).c_str());
     }
     html.EndRow().EndTable();
 }
@@ -65,13 +69,14 @@ void AppendFrequency(ResultTables& tables, const Frequency& frequency) {
         .AppendCell(23, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow()
         .BeginRow();
-    AppendValueCells(html, frequency, {.offset = kNominalFrequency});
+    AppendValueCells(html, frequency, tables.multiplier, {.offset = kNominalFrequency});
     html.EndRow().EndTable();
 }
 
-void AppendUnbalanceRow(CHtmlText& html, const char* symbol, const ValueBase& value) {
+void AppendUnbalanceRow(CHtmlText& html, const char* symbol, const ValueBase& value,
+                        double multiplier) {
     html.BeginRow().AppendCell(10, 1, 1, "%s", symbol);
-    AppendValueCells(html, value, {});
+    AppendValueCells(html, value, multiplier, {});
     html.EndRow();
 }
 
@@ -86,8 +91,8 @@ void AppendUnbalance(ResultTables& tables, const VerificationRecord& record, int
         .AppendCell(20, 1, 1, "Предел допускаемой абсолютной погрешности")
         .AppendCell(20, 1, 1, "Абсолютная погрешность регистратора")
         .EndRow();
-    AppendUnbalanceRow(html, symbols::kK0u, record.k0u[signal]);
-    AppendUnbalanceRow(html, symbols::kK2u, record.k2u[signal]);
+    AppendUnbalanceRow(html, symbols::kK0u, record.k0u[signal], tables.multiplier);
+    AppendUnbalanceRow(html, symbols::kK2u, record.k2u[signal], tables.multiplier);
     html.EndTable();
 }
 
@@ -111,16 +116,16 @@ void AppendHarmonics(ResultTables& tables, const VerificationRecord& record, int
             .AppendCell(36, 3, 1, "%s погрешность измерения", HarmonicErrorKindCapitalised(level))
             .EndRow();
         AppendPhaseHeaders(html, 12, 2);
-        AppendHarmonicRows(html, group, ToleranceStyle::Plain);
+        AppendHarmonicRows(html, group, tables.multiplier, ToleranceStyle::Plain);
         html.EndTable();
     }
 }
 
 // The depth and duration tables word their missing-data texts differently (`noData`).
-void AppendEventRow(CHtmlText& html, const char* symbol, const ValueBase& value,
+void AppendEventRow(CHtmlText& html, const char* symbol, const ValueBase& value, double multiplier,
                     const char* noData) {
     html.BeginRow().AppendCell(10, 1, 1, "%s", symbol);
-    AppendValueCells(html, value, {.noData = noData});
+    AppendValueCells(html, value, multiplier, {.noData = noData});
     html.EndRow();
 }
 
@@ -148,7 +153,7 @@ void AppendEvent(ResultTables& tables, const VerificationRecord& record, int sig
                            "");
     AppendEventHeader(level);
     AppendEventRow(level, dip ? symbols::kDipDepth : symbols::kOvervoltageFactor,
-                   record.EventLevel(signal), "Нет даных");
+                   record.EventLevel(signal), tables.multiplier, "Нет даных");
     level.EndTable();
 
     CHtmlText& duration =
@@ -158,7 +163,7 @@ void AppendEvent(ResultTables& tables, const VerificationRecord& record, int sig
                      "в мс");
     AppendEventHeader(duration);
     AppendEventRow(duration, dip ? symbols::kDipDuration : symbols::kOvervoltageDuration,
-                   record.EventDuration(signal), "Нет данных");
+                   record.EventDuration(signal), tables.multiplier, "Нет данных");
     duration.EndTable();
 }
 
@@ -168,8 +173,8 @@ std::string ResultTitle(int signal) {
     return FormatC("Сигнал №%d", signal + 1);
 }
 
-std::string ResultDocument(const VerificationRecord& record, int signal) {
-    ResultTables tables;
+std::string ResultDocument(const VerificationRecord& record, int signal, VerificationKind kind) {
+    ResultTables tables(ToleranceMultiplierFor(kind));
     if (signal >= 0 && signal < kVoltageSignalCount) {
         AppendVoltageDeviation(tables, record, signal);
         if (signal <= kLastFrequencySignal) {

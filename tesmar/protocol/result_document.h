@@ -20,7 +20,7 @@ inline constexpr std::string_view kResultDivisionId = "measureResult";
 std::string ResultTitle(int signal);
 
 // The latest results of one test signal (0..25) as numbered tables, errors out of tolerance
-// highlighted. Empty for an index outside the programme.
-std::string ResultDocument(const VerificationRecord& record, int signal);
+// highlighted, judged within the tolerances of `kind`. Empty for an index outside the programme.
+std::string ResultDocument(const VerificationRecord& record, int signal, VerificationKind kind);
 
 }  // namespace tesmar

@@ -26,7 +26,9 @@ struct ValueCellStyle {
     const char* noData = nullptr;
 };
 
-// The four cells of an accumulator: set value, measured value, tolerance and result.
-void AppendValueCells(CHtmlText& html, const ValueBase& value, const ValueCellStyle& style);
+// The four cells of an accumulator: set value, measured value, tolerance and result, the
+// tolerance scaled by `multiplier`.
+void AppendValueCells(CHtmlText& html, const ValueBase& value, double multiplier,
+                      const ValueCellStyle& style);
 
 }  // namespace tesmar

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "tesmar/core/wizard_navigation.h"
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/c_format.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/record_file.h"
@@ -315,7 +314,6 @@ void CarryOn(const VerificationInProgress& saved, VerificationRecord& record,
     record = saved.record;
     record.debug = debug;
     record.returnPageIndex = saved.returnPageIndex;
-    SetToleranceMultiplier(ToleranceMultiplierFor(record.kind));
     states = saved.signalStates;
     steps = saved.steps;
 }

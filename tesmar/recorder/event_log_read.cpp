@@ -1,5 +1,6 @@
 #include "tesmar/recorder/event_log_read.h"
 
+#include "tesmar/core/verdict.h"
 #include "tesmar/link/modbus_pdu.h"
 #include "tesmar/link/server_calls.h"
 #include "tesmar/recorder/recorder_registers.h"
@@ -82,7 +83,8 @@ void EventLogRead::Cancelled() {
 
 Step EventLogRead::Judge() {
     phase_ = Phase::Done;
-    const bool passed = accumulators_.level.Passed() && accumulators_.duration.Passed();
+    const bool passed =
+        EventPassed(accumulators_.level, accumulators_.duration, recorder_.Record().kind);
     itemState_ = passed ? SignalState::Passed : SignalState::Failed;
     return Step::Success();
 }

@@ -1,7 +1,7 @@
 #include "tesmar/recorder/measurement_run.h"
 
+#include "tesmar/core/verdict.h"
 #include "tesmar/link/server_calls.h"
-#include "tesmar/measure/verdict_rules.h"
 #include "tesmar/recorder/recorder_polling.h"
 
 namespace tesmar {
@@ -158,21 +158,7 @@ Step MeasurementRun::Finish() {
 }
 
 bool MeasurementRun::Passed() const {
-    const VerdictRules rules = VerdictRulesOf(scheme_.page, signal_);
-    bool passed = true;
-    for (int phase = 0; phase < kPhaseCount; ++phase) {
-        passed = passed && record_.deviation[phase][signal_].Passed();
-        for (int order = kFirstHarmonicOrder; order <= kLastHarmonicOrder; ++order) {
-            passed = passed && record_.HarmonicAt(phase, signal_, order).Passed();
-        }
-    }
-    if (rules.frequency) {
-        passed = passed && record_.frequency[signal_].Passed();
-    }
-    if (rules.unbalance) {
-        passed = passed && record_.k0u[signal_].Passed() && record_.k2u[signal_].Passed();
-    }
-    return passed;
+    return SignalPassed(record_, signal_, record_.kind);
 }
 
 }  // namespace tesmar

@@ -14,8 +14,8 @@
 
 namespace tesmar {
 
-// What the triangle and star pages do differently in a run (the verdict rules aside, which
-// follow the page: tesmar/measure/verdict_rules.h).
+// What the triangle and star pages do differently in a run (the verdict aside, which is the
+// signal's: tesmar/core/verdict.h).
 struct MeasurementScheme {
     SignalPage page;
     std::int32_t connectionScheme;  // written to the connection-scheme register before a run

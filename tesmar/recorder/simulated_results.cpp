@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tesmar/measure/tolerance_multiplier.h"
+
 namespace tesmar {
 
 namespace {
@@ -9,9 +11,11 @@ namespace {
 constexpr int kFrequencySignals = 14;      // 0..13
 constexpr int kFirstUnbalanceSignal = 12;  // 12..17
 
+// The results are drawn at start-up, before the kind of verification is chosen, so they spread
+// around the normal tolerances: a few fail whichever kind is chosen later, more for a primary one.
 void Simulate(ValueBase& value, const SimulatedDraw& draw) {
     const double direction = value.IsRelative() ? -100.0 : 1.0;
-    const double spread = value.Tolerance() * 1.001;
+    const double spread = value.Tolerance(kPeriodicToleranceMultiplier) * 1.001;
     const int r = draw();
     value.count += 1;
     value.extreme = value.nominal + r * spread / kSimulatedDrawMax / direction;

@@ -1,86 +1,64 @@
 #include "tesmar/registry/failed_checks.h"
 
 #include <algorithm>
-#include <array>
-#include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "tesmar/core/record_queries.h"
-#include "tesmar/protocol/harmonic_levels.h"
-#include "tesmar/protocol/signal_ranges.h"
-#include "tesmar/registry/kind_tolerances.h"
+#include "tesmar/core/verdict.h"
 
 namespace tesmar {
 namespace {
 
-using namespace signal_ranges;
-
-// The first failed manual check, which ends the verification.
-std::vector<FailedCheck> FailedManualCheck(const ProtocolSources& sources) {
-    const StepResults& steps = sources.steps;
-    if (!steps.inspectionConfirmed) {
-        return {{"внешний осмотр", {}}};
+const char* ManualCheckName(ManualCheck check) {
+    switch (check) {
+        case ManualCheck::Inspection:
+            return "внешний осмотр";
+        case ManualCheck::Insulation:
+            return "сопротивление изоляции";
+        case ManualCheck::Strength:
+            return "электрическая прочность изоляции";
+        case ManualCheck::InputCircuits:
+            return "параметры входных цепей";
     }
-    if (sources.record.kind != VerificationKind::Primary) {
-        return {};
-    }
-    if (!steps.insulationOk) {
-        return {{"сопротивление изоляции", {}}};
-    }
-    if (!steps.strengthPassed) {
-        return {{"электрическая прочность изоляции", {}}};
-    }
-    if (!steps.inputResistanceOk || !steps.inputCapacitanceOk) {
-        return {{"параметры входных цепей", {}}};
-    }
-    return {};
+    return "";
 }
 
-bool HarmonicsPassed(const VerificationRecord& record, int signal) {
-    const std::array<int, 1> only = {signal};
-    for (const double level : kHarmonicLevels) {
-        const HarmonicLevelGroup group = GroupHarmonicLevel(record, level, only);
-        if (group.AnyUsed() && !HarmonicLevelPassed(group)) {
-            return false;
-        }
+// Numbered from 1, as the protocol numbers them.
+std::vector<int> Numbered(std::vector<int> signals) {
+    for (int& s : signals) {
+        s += 1;
     }
-    return true;
+    return signals;
 }
 
 }  // namespace
 
 std::vector<FailedCheck> FailedChecks(const ProtocolSources& sources) {
-    std::vector<FailedCheck> failed = FailedManualCheck(sources);
-    if (!failed.empty()) {
-        return failed;
+    const VerificationVerdict verdict(sources.record, sources.states, sources.steps,
+                                      sources.record.kind);
+    if (const std::optional<ManualCheck> manual = verdict.FailedManualCheck()) {
+        return {{ManualCheckName(*manual), {}}};
     }
-    const KindTolerances tolerances(sources.record.kind);
-    const VerificationRecord& record = sources.record;
-    const RecordQueries queries(record, sources.states);
-    // A tested signal of [first, last] fails the check when `passes` says no.
-    const auto check = [&](const char* name, int first, int last,
-                           const std::function<bool(int)>& passes) {
-        FailedCheck check{name, {}};
-        for (int s = first; s <= last; ++s) {
-            if (queries.SignalTested(s) && !passes(s)) {
-                check.signals.push_back(s + 1);
-            }
-        }
-        if (!check.signals.empty()) {
-            failed.push_back(check);
+    std::vector<FailedCheck> failed;
+    const auto add = [&](const char* name, std::vector<int> signals) {
+        if (!signals.empty()) {
+            failed.push_back({name, Numbered(std::move(signals))});
         }
     };
-    check("отклонение напряжения", 0, kVoltageSignalCount - 1, [&](int s) {
-        return std::ranges::all_of(record.deviation,
-                                   [s](const auto& phase) { return phase[s].Passed(); });
-    });
-    check("отклонение частоты", 0, kLastFrequencySignal,
-          [&](int s) { return record.frequency[s].Passed(); });
-    check("несимметрия напряжений", kFirstUnbalanceSignal, kVoltageSignalCount - 1,
-          [&](int s) { return record.k0u[s].Passed() && record.k2u[s].Passed(); });
-    check("гармонические составляющие напряжения", 0, kVoltageSignalCount - 1,
-          [&](int s) { return HarmonicsPassed(record, s); });
-    check("провалы и перенапряжения", kFirstEventSignal, kLastEventSignal,
-          [&](int s) { return record.EventLevel(s).Passed() && record.EventDuration(s).Passed(); });
+    add("отклонение напряжения", verdict.FailedSignals(SignalCheck::Deviation));
+    add("отклонение частоты", verdict.FailedSignals(SignalCheck::Frequency));
+    add("несимметрия напряжений", verdict.FailedSignals(SignalCheck::Unbalance));
+    add("гармонические составляющие напряжения", verdict.FailedSignals(SignalCheck::Harmonics));
+    // The registry names the depth or factor and the duration of an event as one check.
+    std::vector<int> events = verdict.FailedSignals(SignalCheck::EventLevel);
+    std::ranges::copy(verdict.FailedSignals(SignalCheck::EventDuration),
+                      std::back_inserter(events));
+    std::ranges::sort(events);
+    const auto [first, last] = std::ranges::unique(events);
+    events.erase(first, last);
+    add("провалы и перенапряжения", std::move(events));
     return failed;
 }
 

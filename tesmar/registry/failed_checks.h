@@ -18,9 +18,9 @@ struct FailedCheck {
 
 // The failed checks behind the protocol's verdict, in the protocol's order: empty exactly when
 // the protocol's conclusion is positive. As in the protocol, a failed manual check ends the
-// verification, so nothing after it is judged. The record's own kind of verification sets the
-// tolerances while it is judged. A record whose climate check failed has no verdict on the
-// recorder; callers refuse it before asking.
+// verification, so nothing after it is judged. Read from the verdict (tesmar/core/verdict.h)
+// for the record's own kind of verification. A record whose climate check failed has no verdict
+// on the recorder; callers refuse it before asking.
 std::vector<FailedCheck> FailedChecks(const ProtocolSources& sources);
 
 // The signals of the measurement pages (numbered from 1) that were never measured.

@@ -2,14 +2,12 @@
 
 #include "tesmar/protocol/protocol_document.h"
 #include "tesmar/protocol/protocol_file.h"
-#include "tesmar/registry/kind_tolerances.h"
 #include "tesmar/registry/registry_error.h"
 #include "tesmar/registry/text_file.h"
 
 namespace tesmar {
 
 ProtocolAttachment PrintedProtocol(const RecordFile& file, const PdfRenderer& render) {
-    const KindTolerances tolerances(file.record.kind);
     const std::string html = ProtocolDocument({file.record, file.steps, file.states},
                                               ProtocolForm::Final, file.localTime);
     const std::filesystem::path name =

@@ -196,7 +196,6 @@ TEST_F(RecorderEmulatorTest, ClockReadAndSet) {
 
 TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
     Start({"--busy-ms", "0"});
-    PrimaryTolerances primary;
     for (int s = 0; s < tesmar::kVoltageSignalCount; ++s) {
         ASSERT_EQ(emulator->Control("signal " + std::to_string(s + 1)),
                   "ok signal " + std::to_string(s + 1));
@@ -204,27 +203,28 @@ TEST_F(RecorderEmulatorTest, EverySignalReadsBackWithinTolerance) {
         ASSERT_TRUE(LogIn());
         Write(tesmar::kRegConnectionScheme, {triangle ? 1 : 0});
         const Verdict v = JudgeSignal(
-            s, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
+            s, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); },
+            kPrimary);
         EXPECT_EQ(v.Failures(), 0) << "Сигнал " << s + 1;
     }
     for (int s = tesmar::kFirstEventSignal; s < tesmar::kSignalCount; ++s) {
         emulator->Control("signal " + std::to_string(s + 1));
         StartRecordingNow();
         const auto block = ReadBlock(tesmar::kBlockEventLogFirst);
-        const EventVerdict v = JudgeEvent(s, {block.begin(), block.end()});
+        const EventVerdict v = JudgeEvent(s, {block.begin(), block.end()}, kPrimary);
         EXPECT_TRUE(v.kind && v.level && v.duration) << "Сигнал " << s + 1;
     }
 }
 
 TEST_F(RecorderEmulatorTest, InjectedErrorPutsOneQuantityOutOfTolerance) {
     Start({});
-    PrimaryTolerances primary;
     ASSERT_EQ(emulator->Control("signal 13"), "ok signal 13");
     ASSERT_EQ(emulator->Control("error k2u 0.4"), "ok error k2u 0.4");
     ASSERT_TRUE(LogIn());
     Write(tesmar::kRegConnectionScheme, {0});
     const Verdict v = JudgeSignal(
-        12, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); });
+        12, [&](std::uint16_t first, std::uint16_t count) { return Measured(first, count); },
+        kPrimary);
     EXPECT_FALSE(v.k2u);
     EXPECT_EQ(v.Failures(), 1);
 }

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/print/offscreen_gui.h"
 #include "tesmar/print/protocol_pdf.h"
 #include "tesmar/protocol/protocol_writer.h"
@@ -144,10 +143,9 @@ public:
 
 int Run(const Arguments& args) {
     RecordFile file = LoadRecordFile(args.record);
-    SetToleranceMultiplier(ToleranceMultiplierFor(file.record.kind));
-
     if (args.resultSignal) {
-        std::cout << ResultDocument(file.record, *args.resultSignal) << std::flush;
+        std::cout << ResultDocument(file.record, *args.resultSignal, file.record.kind)
+                  << std::flush;
         return EXIT_SUCCESS;
     }
     const ProtocolForm form = args.interim ? ProtocolForm::Interim : ProtocolForm::Final;

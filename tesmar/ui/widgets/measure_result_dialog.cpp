@@ -53,7 +53,7 @@ QString ResultPage(const VerificationRecord& record, int signal) {
     const std::string division = "id=" + std::string(kResultDivisionId) + ">";
     const std::size_t at = page.find(division);
     if (at != std::string::npos) {
-        page.insert(at + division.size(), ResultDocument(record, signal));
+        page.insert(at + division.size(), ResultDocument(record, signal, record.kind));
     }
     return QString::fromStdString(page);
 }

@@ -21,11 +21,14 @@ protected:
             triangle ? tesmar::kConnectionSchemeTriangle : tesmar::kConnectionSchemeStar;
         EXPECT_FALSE(
             Write(tesmar::kRegConnectionScheme, {static_cast<std::uint16_t>(scheme)}).IsRefusal());
-        return JudgeSignal(signal, [&](std::uint16_t first, std::uint16_t count) {
-            const Answer a = recorder.ReadMeasured(first, count);
-            EXPECT_FALSE(a.IsRefusal());
-            return a.words;
-        });
+        return JudgeSignal(
+            signal,
+            [&](std::uint16_t first, std::uint16_t count) {
+                const Answer a = recorder.ReadMeasured(first, count);
+                EXPECT_FALSE(a.IsRefusal());
+                return a.words;
+            },
+            kPrimary);
     }
 
     // Records the selected event signal and judges what the log holds, as the dips page does.
@@ -37,10 +40,8 @@ protected:
         const Answer block = recorder.ReadBlock(
             tesmar::kBlockEventLogFirst, tesmar::kEventLogOffset, tesmar::kEventLogBlockWords);
         EXPECT_FALSE(block.IsRefusal());
-        return JudgeEvent(signal, block.words);
+        return JudgeEvent(signal, block.words, kPrimary);
     }
-
-    PrimaryTolerances primary;
 };
 
 class VoltageSignalTest : public MeasurementTest, public ::testing::WithParamInterface<int> {};

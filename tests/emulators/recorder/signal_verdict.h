@@ -17,12 +17,8 @@
 
 namespace emu::testing {
 
-// Judges against the narrower tolerances of a primary verification while it lives.
-class PrimaryTolerances {
-public:
-    PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPrimaryToleranceMultiplier); }
-    ~PrimaryTolerances() { tesmar::SetToleranceMultiplier(tesmar::kPeriodicToleranceMultiplier); }
-};
+// The narrower tolerances of a primary verification, which the emulator's signals must meet.
+inline constexpr double kPrimary = tesmar::kPrimaryToleranceMultiplier;
 
 struct Verdict {
     bool frequency = false;
@@ -47,14 +43,14 @@ struct Verdict {
 using MeasuredReader = std::function<std::vector<std::uint16_t>(std::uint16_t, std::uint16_t)>;
 
 template <typename Accumulator>
-bool Judge(double nominal, double sample) {
+bool Judge(double nominal, double sample, double multiplier) {
     Accumulator a;
     a.Init(nominal);
     a.AddSample(sample);
-    return a.Passed();
+    return a.Passed(multiplier);
 }
 
-inline Verdict JudgeSignal(int signal, const MeasuredReader& read) {
+inline Verdict JudgeSignal(int signal, const MeasuredReader& read, double multiplier) {
     constexpr int kReads = 15;
     double f = 0, k0 = 0, k2 = 0;
     std::array<double, kPhases> u{};
@@ -79,15 +75,15 @@ inline Verdict JudgeSignal(int signal, const MeasuredReader& read) {
 
     const tesmar::VoltageSignal& nominal = tesmar::kVoltageSignals[signal];
     Verdict v;
-    v.frequency = Judge<tesmar::Frequency>(nominal.frequency, f / kReads);
-    v.k0u = Judge<tesmar::K0u>(nominal.k0u, k0 / kReads);
-    v.k2u = Judge<tesmar::K2u>(nominal.k2u, k2 / kReads);
+    v.frequency = Judge<tesmar::Frequency>(nominal.frequency, f / kReads, multiplier);
+    v.k0u = Judge<tesmar::K0u>(nominal.k0u, k0 / kReads, multiplier);
+    v.k2u = Judge<tesmar::K2u>(nominal.k2u, k2 / kReads, multiplier);
     for (int k = 0; k < kPhases; ++k) {
-        v.voltage[k] = Judge<tesmar::Phase>(nominal.voltage[k], u[k] / kReads);
+        v.voltage[k] = Judge<tesmar::Phase>(nominal.voltage[k], u[k] / kReads, multiplier);
         for (int i = 0; i < kHarmonicOrders; ++i) {
             const double factor =
                 tesmar::NominalHarmonicFactor(signal, i + tesmar::kFirstHarmonicOrder);
-            v.harmonic[k][i] = Judge<tesmar::KU>(factor, h[k][i] / kReads);
+            v.harmonic[k][i] = Judge<tesmar::KU>(factor, h[k][i] / kReads, multiplier);
         }
     }
     return v;
@@ -101,7 +97,8 @@ struct EventVerdict {
     bool duration = false;
 };
 
-inline EventVerdict JudgeEvent(int signal, const std::vector<std::uint16_t>& block) {
+inline EventVerdict JudgeEvent(int signal, const std::vector<std::uint16_t>& block,
+                               double multiplier) {
     EventVerdict v;
     if (block.size() < 2) {
         return v;
@@ -109,14 +106,17 @@ inline EventVerdict JudgeEvent(int signal, const std::vector<std::uint16_t>& blo
     const tesmar::EventSignal& e = tesmar::kEventSignals[signal - tesmar::kFirstEventSignal];
     const double volts = (block[1] & tesmar::kEventValueMask) * tesmar::kEventVoltsPerUnit;
     v.duration = Judge<tesmar::Duration>(
-        e.durationMs, (block[0] & tesmar::kEventValueMask) * tesmar::kEventMillisecondsPerUnit);
+        e.durationMs, (block[0] & tesmar::kEventValueMask) * tesmar::kEventMillisecondsPerUnit,
+        multiplier);
     if (e.kind == tesmar::EventKind::Dip) {
         v.kind = (block[1] & tesmar::kEventDipBit) != 0;
         v.level = Judge<tesmar::Collapse>(
-            e.level, (tesmar::kEventNominalVolts - volts) / tesmar::kEventNominalVolts * 100);
+            e.level, (tesmar::kEventNominalVolts - volts) / tesmar::kEventNominalVolts * 100,
+            multiplier);
     } else {
         v.kind = (block[1] & tesmar::kEventOvervoltageBit) != 0;
-        v.level = Judge<tesmar::Overvoltage>(e.level, volts / tesmar::kEventNominalVolts);
+        v.level =
+            Judge<tesmar::Overvoltage>(e.level, volts / tesmar::kEventNominalVolts, multiplier);
     }
     return v;
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tesmar/measure/tolerance_multiplier.h"
-
 namespace tesmar {
 namespace {
 
@@ -21,14 +19,14 @@ const std::string kCapacitance =
     "Емкость входных цепей была более 200 пФ, что не соответствует установленным "
     "требованиям.\nПоверка не может быть продолжена.";
 
-TEST(IntroPage, KindChoiceSetsTheToleranceMultiplier) {
+TEST(IntroPage, KindChoiceSetsTheKindWhoseToleranceMultiplierTheVerdictUses) {
     VerificationRecord record;
     ChooseKind(record, 1);
     EXPECT_EQ(record.kind, VerificationKind::Periodic);
-    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 1.0);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplierFor(record.kind), 1.0);
     ChooseKind(record, 0);
     EXPECT_EQ(record.kind, VerificationKind::Primary);
-    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 0.8);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplierFor(record.kind), 0.8);
 }
 
 TEST(ClimateCheck, LimitsAreInclusive) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+#include "tesmar/core/verdict.h"
 
 namespace tesmar {
 namespace {
 
 // The groups that do not pass, in one text, so that one assertion names them all.
-std::string FailedGroups(const RecordQueries& q) {
+std::string FailedGroups(const VerificationVerdict& q) {
     const std::pair<const char*, bool> groups[] = {
         {"deviation", q.DeviationGroupPassed()},     {"frequency", q.FrequencyGroupPassed()},
         {"unbalance", q.UnbalanceGroupPassed()},     {"dip", q.DipGroupPassed()},
@@ -55,10 +55,11 @@ protected:
         pages.SetState(signal, SignalState::Passed);
     }
 
-    testing::ScopedToleranceMultiplier periodic{1.0};
     std::unique_ptr<VerificationRecord> record = std::make_unique<VerificationRecord>();
     SignalStateTable pages;
-    RecordQueries queries{*record, pages};
+    StepResults steps;
+    // What was tested, and the groups' verdicts on it.
+    VerificationVerdict queries{*record, pages, steps, VerificationKind::Periodic};
 };
 
 TEST_F(RecordQueriesTest, SignalIsTestedWhenItsItemLeftNotTested) {

@@ -7,12 +7,10 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+#include "tesmar/measure/tolerance_multiplier.h"
 
 namespace tesmar {
 namespace {
-
-using testing::ScopedToleranceMultiplier;
 
 using Factory = std::unique_ptr<ValueBase> (*)();
 
@@ -54,11 +52,10 @@ class Verdict : public ::testing::TestWithParam<JudgeCase> {};
 
 TEST_P(Verdict, FollowsToleranceAndMultiplier) {
     const JudgeCase c = GetParam();
-    ScopedToleranceMultiplier m(c.multiplier);
     auto value = c.kind.make();
     value->Init(c.nominal);
     value->AddSample(c.sample);
-    EXPECT_EQ(value->Passed(), c.passes);
+    EXPECT_EQ(value->Passed(c.multiplier), c.passes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,10 +110,10 @@ class ToleranceTable : public ::testing::TestWithParam<ToleranceCase> {};
 
 TEST_P(ToleranceTable, MatchesClassAndNominal) {
     const ToleranceCase c = GetParam();
-    ScopedToleranceMultiplier m(c.multiplier);
     auto value = c.kind.make();
     value->Init(c.nominal);
-    EXPECT_DOUBLE_EQ(value->Tolerance(), c.tolerance) << c.kind.name << " " << c.nominal;
+    EXPECT_DOUBLE_EQ(value->Tolerance(c.multiplier), c.tolerance)
+        << c.kind.name << " " << c.nominal;
     EXPECT_EQ(value->IsRelative(), c.relative) << c.kind.name << " " << c.nominal;
 }
 
@@ -147,11 +144,15 @@ TEST(Accumulator, WithoutSampleNeverPassesEvenAtNominalZero) {
         for (double nominal : {0.0, 1.0}) {
             auto value = kind.make();
             value->Init(nominal);
-            EXPECT_FALSE(value->Passed()) << kind.name << " after Init(" << nominal << ")";
+            for (const double m : {kPrimaryToleranceMultiplier, kPeriodicToleranceMultiplier}) {
+                EXPECT_FALSE(value->Passed(m)) << kind.name << " after Init(" << nominal << ")";
+            }
             value->AddSample(nominal);
             value->Reset();
             EXPECT_EQ(value->count, 0) << kind.name;
-            EXPECT_FALSE(value->Passed()) << kind.name << " after Reset";
+            for (const double m : {kPrimaryToleranceMultiplier, kPeriodicToleranceMultiplier}) {
+                EXPECT_FALSE(value->Passed(m)) << kind.name << " after Reset";
+            }
         }
     }
 }
@@ -165,7 +166,7 @@ TEST(Accumulator, SampleAtNominalAfterResetPassesWithZeroError) {
         value->AddSample(80);
         EXPECT_EQ(value->count, 1) << kind.name;
         EXPECT_DOUBLE_EQ(value->Error(), 0) << kind.name;
-        EXPECT_TRUE(value->Passed()) << kind.name;
+        EXPECT_TRUE(value->Passed(kPeriodicToleranceMultiplier)) << kind.name;
     }
 }
 
@@ -198,21 +199,21 @@ TEST(Accumulator, ErrorIsSignedInTheClassUnit) {
     EXPECT_DOUBLE_EQ(u.Error(), -0.5);  // percent of nominal
 }
 
-TEST(Accumulator, VerdictFollowsALaterChangeOfMultiplier) {
-    ScopedToleranceMultiplier periodic(1.0);
+TEST(Accumulator, OneResultIsJudgedByTheMultiplierItIsAskedWithAndKeepsNone) {
     Frequency f;
     f.Init(50);
     f.AddSample(50.018);
-    EXPECT_TRUE(f.Passed());
-    SetToleranceMultiplier(0.8);
-    EXPECT_FALSE(f.Passed());
+    EXPECT_TRUE(f.Passed(kPeriodicToleranceMultiplier));
+    EXPECT_FALSE(f.Passed(kPrimaryToleranceMultiplier));
+    EXPECT_TRUE(f.Passed(kPeriodicToleranceMultiplier))
+        << "an earlier question left nothing behind";
 }
 
 TEST(Accumulator, NanNominalDoesNotPass) {
     Frequency f;
     f.Init(std::nan(""));
     f.AddSample(50);
-    EXPECT_FALSE(f.Passed());
+    EXPECT_FALSE(f.Passed(kPeriodicToleranceMultiplier));
 }
 
 TEST(Collapse, StartsAtZeroAndKeepsTheDeepestSample) {
@@ -224,7 +225,7 @@ TEST(Collapse, StartsAtZeroAndKeepsTheDeepestSample) {
     }
     EXPECT_DOUBLE_EQ(dip.extreme, 80.4);
     EXPECT_NEAR(dip.Error(), 0.4, 1e-12);
-    EXPECT_TRUE(dip.Passed());
+    EXPECT_TRUE(dip.Passed(kPeriodicToleranceMultiplier));
 
     dip.AddSample(20);  // nearer to zero: not kept although farther from 80
     EXPECT_DOUBLE_EQ(dip.extreme, 80.4);
@@ -247,7 +248,7 @@ TEST(Accumulator, SimulatorMayWriteCountAndExtremeDirectly) {
     u.count = 1;
     u.extreme = 99.9;
     EXPECT_NEAR(u.Error(), -0.1, 1e-9);
-    EXPECT_TRUE(u.Passed());
+    EXPECT_TRUE(u.Passed(kPeriodicToleranceMultiplier));
 }
 
 }  // namespace

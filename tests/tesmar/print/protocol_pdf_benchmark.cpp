@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/print/offscreen_gui.h"
 #include "tesmar/print/protocol_pdf.h"
 #include "tesmar/protocol/protocol_document.h"
@@ -31,7 +30,6 @@ int main() {
     const OffscreenGui gui;
     const RecordFile file =
         LoadRecordFile(std::string(TESMAR_PROTOCOL_GOLDEN_DIR) + "/primary_all_manual.json");
-    SetToleranceMultiplier(ToleranceMultiplierFor(file.record.kind));
 
     std::vector<double> htmlTimes;
     std::vector<double> pdfTimes;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tesmar/core/verification_record.h"
+#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/protocol_document.h"
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/windows1251.h"
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 #include "tests/tesmar/print/pdf_reading.h"
 #include "tests/tesmar/protocol/golden_files.h"
 #include "tests/tesmar/protocol/temp_folder.h"
@@ -137,7 +137,7 @@ void AddSamples(ValueBase& value, std::mt19937& random) {
     const int samples = 1 + static_cast<int>(random() % 3);
     std::uniform_real_distribution<double> spread(-1.3, 1.3);
     for (int i = 0; i < samples; ++i) {
-        const double error = spread(random) * value.Tolerance();
+        const double error = spread(random) * value.Tolerance(kPeriodicToleranceMultiplier);
         value.AddSample(value.IsRelative() ? value.nominal * (1 + error / 100)
                                            : value.nominal + error);
     }
@@ -210,7 +210,6 @@ GeneratedRecord GenerateRecord(unsigned seed) {
 }
 
 std::string ProtocolOf(const GeneratedRecord& g) {
-    const testing::ScopedToleranceMultiplier multiplier(ToleranceMultiplierFor(g.record.kind));
     return ProtocolDocument({g.record, g.steps, g.states}, ProtocolForm::Final, g.time);
 }
 
@@ -245,8 +244,6 @@ protected:
     // golden file, so the test reads the very document the goldens hold).
     static std::string GoldenProtocol(const std::string& name) {
         const RecordFile file = LoadRecordFile(GoldenPath(name + ".json"));
-        const testing::ScopedToleranceMultiplier multiplier(
-            ToleranceMultiplierFor(file.record.kind));
         const std::string html = ProtocolDocument({file.record, file.steps, file.states},
                                                   ProtocolForm::Final, file.localTime);
         EXPECT_EQ(HtmlToWindows1251(html), ReadBytes(GoldenPath(name + ".htm")));

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+#include "tesmar/measure/tolerance_multiplier.h"
 
 namespace tesmar {
 namespace {
@@ -39,14 +39,14 @@ TEST(GroupHarmonicLevel, LevelNoGivenSignalUsesIsEmpty) {
 }
 
 TEST(AppendHarmonicRows, WritesOrdersOfPhaseAAndReportsFailures) {
-    testing::ScopedToleranceMultiplier primary(0.8);
     VerificationRecord record;
     record.HarmonicAt(1, 9, 2).AddSample(5.3);  // 6 % off a 5 % level: fails
     const std::vector<int> signals = {9};
     const HarmonicLevelGroup group = GroupHarmonicLevel(record, 5.0, signals);
 
     CHtmlText html;
-    EXPECT_FALSE(AppendHarmonicRows(html, group, ToleranceStyle::PlusMinus));
+    EXPECT_FALSE(
+        AppendHarmonicRows(html, group, kPrimaryToleranceMultiplier, ToleranceStyle::PlusMinus));
 
     const std::string& text = html.Text();
     EXPECT_NE(text.find("<p align=\"center\">± 4.000</p>"), std::string::npos);

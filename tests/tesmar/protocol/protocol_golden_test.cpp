@@ -10,7 +10,6 @@
 #include "tesmar/protocol/record_file.h"
 #include "tesmar/protocol/result_document.h"
 #include "tests/support/fake_seams.h"
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 #include "tests/tesmar/protocol/golden_files.h"
 #include "tests/tesmar/protocol/temp_folder.h"
 
@@ -39,7 +38,6 @@ constexpr const char* kFinalName = "Поверка ВМ7.14 Зав№123 от 15
 TEST_P(ProtocolGolden, WritesTheExpectedFile) {
     const ProtocolCase& c = GetParam();
     RecordFile file = LoadRecordFile(GoldenPath(std::string(c.record) + ".json"));
-    testing::ScopedToleranceMultiplier multiplier(ToleranceMultiplierFor(file.record.kind));
     testing::TempFolder base;
     testing::FakeClock clock;
     clock.now = file.localTime;
@@ -98,8 +96,7 @@ class ResultGolden : public ::testing::TestWithParam<int> {};
 
 TEST_P(ResultGolden, ShowsTheExpectedTables) {
     const RecordFile file = LoadRecordFile(GoldenPath("result_signals.json"));
-    testing::ScopedToleranceMultiplier multiplier(ToleranceMultiplierFor(file.record.kind));
-    ExpectMatchesGolden(ResultDocument(file.record, GetParam()),
+    ExpectMatchesGolden(ResultDocument(file.record, GetParam(), file.record.kind),
                         "result_signal_" + std::to_string(GetParam()) + ".html");
 }
 

@@ -5,14 +5,13 @@
 #include <optional>
 
 #include "tesmar/measure/accumulators.h"
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+#include "tesmar/measure/tolerance_multiplier.h"
 
 namespace tesmar {
 namespace {
 
 // Zero-sequence factor of nominal 0: the error is the sample itself, tolerance 0.5 x m.
 TEST(ResultCell, RoundsThenJudgesAgainstTheTolerance) {
-    testing::ScopedToleranceMultiplier periodic(1.0);
     struct Case {
         std::optional<double> sample;
         const char* expected;
@@ -33,7 +32,8 @@ TEST(ResultCell, RoundsThenJudgesAgainstTheTolerance) {
         if (c.sample) {
             value.AddSample(*c.sample);
         }
-        EXPECT_EQ(ResultCell(value), c.expected) << c.sample.value_or(-1);
+        EXPECT_EQ(ResultCell(value, kPeriodicToleranceMultiplier), c.expected)
+            << c.sample.value_or(-1);
     }
 }
 
@@ -41,12 +41,9 @@ TEST(ResultCell, FollowsTheToleranceMultiplier) {
     Frequency frequency;
     frequency.Init(50);
     frequency.AddSample(50.018);
-    {
-        testing::ScopedToleranceMultiplier periodic(1.0);
-        EXPECT_EQ(ResultCell(frequency), "0.018");
-    }
-    testing::ScopedToleranceMultiplier primary(0.8);
-    EXPECT_EQ(ResultCell(frequency), "<span style=\"background-color: #FFFF00\">0.018</span>");
+    EXPECT_EQ(ResultCell(frequency, kPeriodicToleranceMultiplier), "0.018");
+    EXPECT_EQ(ResultCell(frequency, kPrimaryToleranceMultiplier),
+              "<span style=\"background-color: #FFFF00\">0.018</span>");
 }
 
 TEST(ToleranceText, PlainOrWithPlusMinus) {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
-
 namespace tesmar {
 namespace {
 
@@ -24,9 +22,9 @@ TEST(ResultTitle, NumbersSignalsFromOne) {
 
 // Signal 1 puts level 0 on every order: one harmonic table of 39 rows.
 TEST(ResultDocument, OneLevelGivesOneHarmonicTableOfAllOrders) {
-    for (const auto& [multiplier, tolerance] : {std::pair{0.8, "0.040"}, std::pair{1.0, "0.050"}}) {
-        testing::ScopedToleranceMultiplier scoped(multiplier);
-        const std::string html = ResultDocument(VerificationRecord{}, 1);
+    for (const auto& [kind, tolerance] : {std::pair{VerificationKind::Primary, "0.040"},
+                                          std::pair{VerificationKind::Periodic, "0.050"}}) {
+        const std::string html = ResultDocument(VerificationRecord{}, 1, kind);
         EXPECT_EQ(Occurrences(html, "Допускаемая абсолютной погрешность"), 1u);
         EXPECT_EQ(Occurrences(html, "относительной"), 0u);
         EXPECT_EQ(Occurrences(html, "<td width=\"9%\"><p align=\"center\">0.00</p></td>"), 39u);
@@ -40,8 +38,10 @@ TEST(ResultDocument, OneLevelGivesOneHarmonicTableOfAllOrders) {
 
 TEST(ResultDocument, NothingForSignalsOutsideTheProgramme) {
     const VerificationRecord record;
-    EXPECT_EQ(ResultDocument(record, -1), "");
-    EXPECT_EQ(ResultDocument(record, 26), "");
+    for (const VerificationKind kind : {VerificationKind::Primary, VerificationKind::Periodic}) {
+        EXPECT_EQ(ResultDocument(record, -1, kind), "");
+        EXPECT_EQ(ResultDocument(record, 26, kind), "");
+    }
 }
 
 }  // namespace

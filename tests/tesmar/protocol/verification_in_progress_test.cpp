@@ -10,7 +10,6 @@
 #include <set>
 
 #include "tesmar/core/wizard_navigation.h"
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/record_file.h"
 #include "tests/support/fake_seams.h"
 #include "tests/support/file_bytes.h"
@@ -80,9 +79,8 @@ TEST(VerificationInProgress, CarryingOnTakesResultsOverButNoConnection) {
     record.debug = true;
     SignalStateTable states;
     StepResults steps;
-    SetToleranceMultiplier(kPrimaryToleranceMultiplier);
     CarryOn(saved, record, states, steps);
-    EXPECT_EQ(ToleranceMultiplier(), kPeriodicToleranceMultiplier) << "the kind's tolerances";
+    EXPECT_EQ(record.kind, VerificationKind::Periodic) << "the kind, and with it its tolerances";
     EXPECT_EQ(record.frequency[2].count, 2);
     EXPECT_EQ(record.returnPageIndex, kInsulationPage + 1);
     EXPECT_TRUE(record.debug) << "the command line of this start holds";

@@ -146,6 +146,7 @@ TEST_F(MeasurementRunTest, StartForgetsTheSignalsEarlierResults) {
 
 // Readings just inside and just outside a tolerance, and quantities a page does not judge.
 TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
+    record.kind = VerificationKind::Periodic;  // the edges below are the normal tolerances
     const struct Case {
         const char* what;
         int signal;
@@ -173,6 +174,32 @@ TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
         ASSERT_TRUE(Measure(c.signal, [&] { recorder.registers[c.reg] = c.value; }).Succeeded())
             << c.what;
         EXPECT_EQ(run->Outcome(), c.expected) << c.what;
+    }
+}
+
+// The run judges within the tolerances of the record's kind: 80 % of them for a primary one.
+TEST_F(MeasurementRunTest, ThePrimaryKindNarrowsEveryToleranceButTheDurations) {
+    const struct Case {
+        const char* what;
+        int signal;
+        int reg;
+        std::int32_t value;
+    } cases[] = {
+        {"frequency 0.019 Hz off", 8, MainBlockRegister(0), 4702},
+        {"K2U 0.3 off", 12, MainBlockRegister(3), 344},
+        {"voltage 0.2 % off", 9, MainBlockRegister(9), 5763},
+        {"harmonic 40 of B 0.05 off", 3, HarmonicRegister(1, 40), 35},
+    };
+    for (const Case& c : cases) {
+        for (const VerificationKind kind :
+             {VerificationKind::Periodic, VerificationKind::Primary}) {
+            record.kind = kind;
+            ASSERT_TRUE(Measure(c.signal, [&] { recorder.registers[c.reg] = c.value; }).Succeeded())
+                << c.what;
+            EXPECT_EQ(run->Outcome(), kind == VerificationKind::Periodic ? SignalState::Passed
+                                                                         : SignalState::Failed)
+                << c.what << (kind == VerificationKind::Periodic ? ", periodic" : ", primary");
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "tesmar/measure/accumulators.h"
 #include "tesmar/measure/signal_programme.h"
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
+#include "tesmar/measure/tolerance_multiplier.h"
 
 namespace tesmar {
 namespace {
@@ -53,7 +53,6 @@ TEST(RecorderEvents, AnEventCountsOnlyForItemsOfItsKind) {
 // The duration tolerance is 20 ms from 20000 ms on and 10 ms below, whatever the kind of
 // verification: words 2000 and 4 sit right at the two nominal durations.
 TEST(RecorderEvents, DurationWordsAreJudgedAroundTheTwentySecondEdge) {
-    testing::ScopedToleranceMultiplier primary(0.8);
     struct Case {
         int item;
         std::uint16_t levelWord;
@@ -81,8 +80,10 @@ TEST(RecorderEvents, DurationWordsAreJudgedAroundTheTwentySecondEdge) {
         const std::vector<std::int32_t> block = {c.durationWord, c.levelWord};
         AddBlockEvents(block, c.item, {level, duration});
         EXPECT_EQ(duration.count, 1);
-        EXPECT_EQ(duration.Passed(), c.durationPassed);
-        EXPECT_TRUE(level.Passed());  // depth 30 % and factor 1.3 exactly
+        for (const double m : {kPrimaryToleranceMultiplier, kPeriodicToleranceMultiplier}) {
+            EXPECT_EQ(duration.Passed(m), c.durationPassed) << "multiplier " << m;
+            EXPECT_TRUE(level.Passed(m));  // depth 30 % and factor 1.3 exactly
+        }
     }
 }
 
@@ -103,8 +104,8 @@ TEST(RecorderEvents, ABlockFeedsTheDeepestDipAndTheFarthestDuration) {
     EXPECT_EQ(dip.count, 2);
     EXPECT_DOUBLE_EQ(dip.extreme, 80.0);
     EXPECT_DOUBLE_EQ(duration.extreme, 110.0);
-    EXPECT_TRUE(dip.Passed());
-    EXPECT_TRUE(duration.Passed());  // +10 ms: right at the tolerance
+    EXPECT_TRUE(dip.Passed(kPeriodicToleranceMultiplier));
+    EXPECT_TRUE(duration.Passed(kPeriodicToleranceMultiplier));  // +10 ms: right at the tolerance
 }
 
 // A full 32-word block: eight events, then sixteen words that would pass for dips and

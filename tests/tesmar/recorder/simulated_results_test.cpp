@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tesmar/measure/tolerance_multiplier.h"
+
 namespace tesmar {
 namespace {
 
@@ -15,11 +17,13 @@ struct CountingDraw {
     int operator()() { return next++; }
 };
 
-// The draw that made an accumulator's sample, read back from the sample itself.
+// The draw that made an accumulator's sample, read back from the sample itself. The samples are
+// drawn before the kind is chosen, around the normal (periodic) tolerances.
 int DrawOf(const ValueBase& value) {
     const double direction = value.IsRelative() ? -100.0 : 1.0;
-    return static_cast<int>(std::lround((value.extreme - value.nominal) * direction *
-                                        kSimulatedDrawMax / (value.Tolerance() * 1.001)));
+    return static_cast<int>(
+        std::lround((value.extreme - value.nominal) * direction * kSimulatedDrawMax /
+                    (value.Tolerance(kPeriodicToleranceMultiplier) * 1.001)));
 }
 
 TEST(SimulatedResultsTest, DrawsOneNumberPerAccumulatorInTheFixedOrder) {
@@ -76,9 +80,10 @@ TEST(SimulatedResultsTest, SamplesLieWithinATenthOfAPercentBeyondTheTolerance) {
     // The largest draw puts an absolute quantity 1.001 tolerances above its nominal value and a
     // relative one the same share below it.
     EXPECT_NEAR(record.frequency[0].extreme - record.frequency[0].nominal,
-                record.frequency[0].Tolerance() * 1.001, 1e-9);
+                record.frequency[0].Tolerance(kPeriodicToleranceMultiplier) * 1.001, 1e-9);
     const Phase& deviation = record.deviation[0][0];
-    EXPECT_NEAR(deviation.extreme - deviation.nominal, -deviation.Tolerance() * 1.001 / 100, 1e-9);
+    EXPECT_NEAR(deviation.extreme - deviation.nominal,
+                -deviation.Tolerance(kPeriodicToleranceMultiplier) * 1.001 / 100, 1e-9);
     EXPECT_LT(deviation.extreme, deviation.nominal);
 }
 

@@ -7,7 +7,6 @@
 
 #include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/record_file.h"
-#include "tests/tesmar/measure/scoped_tolerance_multiplier.h"
 #include "tests/tesmar/protocol/golden_files.h"
 
 namespace tesmar {
@@ -57,7 +56,6 @@ TEST(FailedChecks, AgreeWithTheProtocolsConclusion) {
             FailedChecks({file.record, file.steps, file.states});
         EXPECT_EQ(failed.empty() ? "" : FailureReasons(failed), c.reasons);
 
-        testing::ScopedToleranceMultiplier multiplier(ToleranceMultiplierFor(file.record.kind));
         const std::string protocol = ProtocolDocument({file.record, file.steps, file.states},
                                                       ProtocolForm::Final, file.localTime);
         const bool protocolPassed = protocol.find(
@@ -91,26 +89,20 @@ TEST(FailedChecks, FirstFailedManualCheckEndsTheVerification) {
     EXPECT_TRUE(FailedChecks({periodic.record, periodic.steps, periodic.states}).empty());
 }
 
-// A primary verification allows 80 % of the periodic errors whatever the program-wide multiplier
-// says at the time, and leaves that multiplier as it was.
+// A primary verification allows 80 % of the periodic errors: each record is judged with its own
+// kind's tolerances.
 TEST(FailedChecks, JudgeEachRecordWithItsOwnKindsTolerances) {
     RecordFile file = LoadRecordFile(GoldenPath("periodic_all_pass.json"));
     Frequency& frequency = file.record.frequency[0];
-    double tolerance = 0;
-    {
-        testing::ScopedToleranceMultiplier periodic(kPeriodicToleranceMultiplier);
-        tolerance = frequency.Tolerance();
-    }
+    const double tolerance = frequency.Tolerance(kPeriodicToleranceMultiplier);
     frequency.Reset();
     frequency.AddSample(frequency.nominal + 0.9 * tolerance);
 
-    testing::ScopedToleranceMultiplier callers(0.5);
     EXPECT_TRUE(FailedChecks({file.record, file.steps, file.states}).empty());
     file.record.kind = VerificationKind::Primary;
     file.steps.insulationOk = file.steps.strengthPassed = true;
     file.steps.inputResistanceOk = file.steps.inputCapacitanceOk = true;
     EXPECT_EQ(Reasons(file), "Не пройдена проверка: отклонение частоты, сигнал 1");
-    EXPECT_EQ(ToleranceMultiplier(), 0.5);
 }
 
 TEST(FailedChecks, UntestedSignalsAreNumberedFromOne) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "tesmar/measure/tolerance_multiplier.h"
 #include "tesmar/protocol/protocol_document.h"
 #include "tesmar/registry/registry_error.h"
 #include "tests/tesmar/protocol/golden_files.h"
@@ -49,17 +48,16 @@ TEST_F(AttachedProtocolTest, ThePdfBesideTheRecordIsTakenAsItIs) {
 }
 
 // Printed from the record, the protocol is the final one with the record's own tolerances (a
-// primary verification's are 80 %), whatever the program's multiplier was, and that comes back.
+// primary verification's are 80 %: the frequency's 0.02 Hz shows as 0.016).
 TEST_F(AttachedProtocolTest, WithoutAPdfTheFinalProtocolIsPrintedFromTheRecord) {
     const std::filesystem::path record = CopyRecord("primary_all_manual");
-    SetToleranceMultiplier(kPeriodicToleranceMultiplier);
 
     const ProtocolAttachment attached = AttachedProtocol(record, LoadRecordFile(record), render);
 
-    EXPECT_EQ(ToleranceMultiplier(), kPeriodicToleranceMultiplier);
     EXPECT_EQ(attached.fileName, "Поверка ВМ7.14 Зав№123 от 15_12_2026 0905.pdf");
+    EXPECT_NE(attached.pdf.find("± 0.016"), std::string::npos);
+    EXPECT_EQ(attached.pdf.find("± 0.020"), std::string::npos);
     const RecordFile file = LoadRecordFile(record);
-    SetToleranceMultiplier(kPrimaryToleranceMultiplier);
     EXPECT_EQ(attached.pdf, "%PDF " + ProtocolDocument({file.record, file.steps, file.states},
                                                        ProtocolForm::Final, file.localTime));
     EXPECT_EQ(renders, 1);

@@ -40,7 +40,7 @@ TEST_F(WizardSheetTest, PeriodicWalkSkipsStepsThreeToFiveAndFinishWritesTheProto
     h.Current<CIntroPage>()->KindList()->setCurrentIndex(1);
     h.sheet->NextButton()->click();
     EXPECT_EQ(h.record.kind, VerificationKind::Periodic);
-    EXPECT_DOUBLE_EQ(ToleranceMultiplier(), 1.0);
+    EXPECT_DOUBLE_EQ(ToleranceMultiplierFor(h.record.kind), 1.0);
     EXPECT_EQ(h.Title(), "Мастер поверки ВМ7.14 - Шаг 1");
 
     h.sheet->NextButton()->click();  // 20 °C, 50 %
