@@ -37,15 +37,16 @@ std::string FileBytes(const std::filesystem::path& file) {
     return bytes;
 }
 
-Verdict VerdictOf(const RecordFile& file) {
-    if (!file.steps.climateOk) {
+}  // namespace
+
+Verdict JournalVerdict(const VerificationRecord& record, const SignalStateTable& states,
+                       const StepResults& steps) {
+    const VerificationVerdict verdict(record, states, steps, record.kind);
+    if (!verdict.Judged()) {
         return Verdict::NoResult;
     }
-    const VerificationVerdict verdict(file.record, file.states, file.steps, file.record.kind);
     return verdict.Passed() ? Verdict::Passed : Verdict::Failed;
 }
-
-}  // namespace
 
 BenchIdentity ThisBench() {
     char host[HOST_NAME_MAX + 1] = {};
@@ -60,7 +61,7 @@ NewJournalEntry FinishedVerification(std::string record, std::string protocol,
     entry.serialNumber = file.record.serialNumber;
     entry.kind = file.record.kind;
     entry.verifiedAt = file.localTime;
-    entry.verdict = VerdictOf(file);
+    entry.verdict = JournalVerdict(file.record, file.states, file.steps);
     entry.record = std::move(record);
     entry.protocol = std::move(protocol);
     entry.protocolName = std::move(protocolName);

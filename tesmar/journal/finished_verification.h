@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tesmar/core/signal_state.h"
+#include "tesmar/core/step_results.h"
+#include "tesmar/core/verification_record.h"
 #include "tesmar/journal/journal.h"
 
 namespace tesmar {
@@ -16,6 +19,11 @@ struct BenchIdentity {
 // This computer and its user (host name; the login name, else the user's name in the password
 // database).
 BenchIdentity ThisBench();
+
+// The journal's verdict on a verification, from the one verdict (tesmar/core/verdict.h) for the
+// record's own kind: no result when the climate was out of norm, else passed or failed.
+Verdict JournalVerdict(const VerificationRecord& record, const SignalStateTable& states,
+                       const StepResults& steps);
 
 // The journal entry of a final protocol and its record file: serial number, kind, moment and
 // verdict are read from the record (RecordFileError when it cannot be read).

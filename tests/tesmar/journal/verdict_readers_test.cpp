@@ -184,7 +184,8 @@ struct Readers {
     bool protocolConforms = false;
     std::size_t protocolFailedConclusions = 0;
     std::vector<FailedCheck> registry;
-    Verdict journal = Verdict::NoResult;
+    Verdict journal = Verdict::NoResult;            // from the record file written down
+    Verdict journalFromMemory = Verdict::NoResult;  // from the verification in memory
 };
 
 // `other` is judged for the other kind, and the wizard's intro page chooses the other kind,
@@ -228,6 +229,8 @@ Readers Read(const Verification& v, VerificationKind kind, const Verification& o
     r.journal = FinishedVerification(RecordFileText(record, v.steps, v.states, v.time), "protocol",
                                      "protocol.htm", {"bench-1", "ivanov"})
                     .verdict;
+    disturb();
+    r.journalFromMemory = JournalVerdict(record, v.states, v.steps);
     return r;
 }
 
@@ -250,6 +253,7 @@ TEST(VerdictReaders, EveryReaderSaysTheSameForEveryKindOnGeneratedVerifications)
             passedFor[static_cast<int>(kind)] = r.verdict;
             ++outcomes[static_cast<int>(kind)][r.verdict ? 1 : 0];
 
+            EXPECT_EQ(r.journalFromMemory, r.journal);
             EXPECT_EQ(r.journal, !r.judged   ? Verdict::NoResult
                                  : r.verdict ? Verdict::Passed
                                              : Verdict::Failed);
@@ -347,6 +351,7 @@ TEST(VerdictReaders, OneValueBetweenTheKindsTolerancesIsJudgedByTheKindGiven) {
             EXPECT_EQ(r.protocolConforms, passes);
             EXPECT_EQ(r.protocolFailedConclusions, passes ? 0u : 1u);
             EXPECT_EQ(r.journal, passes ? Verdict::Passed : Verdict::Failed);
+            EXPECT_EQ(r.journalFromMemory, r.journal);
             if (passes) {
                 EXPECT_TRUE(r.registry.empty());
             } else {
