@@ -14,6 +14,7 @@
 #include "tesmar/journal_tools/journal_upload.h"
 #include "tesmar/journal_tools/protocol_copy.h"
 #include "tesmar/journal_tools/protocol_import.h"
+#include "tesmar/journal_tools/registry_details.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/registry/field_checks.h"
 #include "tesmar/registry/lab_settings.h"
@@ -223,42 +224,29 @@ private:
         if (given.empty() || given.starts_with("--")) {
             throw UsageError{"no entry given"};
         }
-        using Change = std::function<void(const std::string& id)>;
-        std::vector<Change> changes;
-        // An empty text clears the detail; anything else is checked as the registry's form wants
-        // it.
-        const auto detail = [](const std::string& value,
-                               const std::function<std::string()>& check) {
-            return value.empty() ? std::nullopt : std::optional(check());
-        };
+        RegistryDetailsChange change;
         while (!words.Empty()) {
             const std::string option = words.Take();
             const std::string value = words.ValueOf(option);
-            try {
-                if (option == "--metrologist") {
-                    const auto name = detail(value, [&] { return FormText(option, value, 128); });
-                    changes.push_back([=, this](auto& id) { journal_.SetMetrologist(id, name); });
-                } else if (option == "--owner") {
-                    const auto owner = detail(value, [&] { return FormText(option, value, 512); });
-                    changes.push_back([=, this](auto& id) { journal_.SetOwner(id, owner); });
-                } else if (option == "--sticker") {
-                    const auto sticker =
-                        detail(value, [&] { return StickerNumber(option, value); });
-                    changes.push_back([=, this](auto& id) { journal_.SetSticker(id, sticker); });
-                } else {
-                    throw UsageError{"unknown option \"" + option + "\""};
-                }
-            } catch (const RegistryError& e) {
-                throw UsageError{e.what()};
+            if (option == "--metrologist") {
+                change.metrologist = value;
+            } else if (option == "--owner") {
+                change.owner = value;
+            } else if (option == "--sticker") {
+                change.sticker = value;
+            } else {
+                throw UsageError{"unknown option \"" + option + "\""};
             }
         }
-        if (changes.empty()) {
+        if (change.Empty()) {
             throw UsageError{"nothing to set (--metrologist, --owner, --sticker)"};
         }
-        const std::string id = Entry(given).id;
-        for (const Change& change : changes) {
-            change(id);
+        try {
+            CheckRegistryDetails(change);
+        } catch (const RegistryError& e) {
+            throw UsageError{e.what()};
         }
+        SetRegistryDetails(journal_, {Entry(given).id}, change);
     }
 
     // The entries a confirm or unconfirm names by id.
@@ -324,25 +312,26 @@ private:
             words.Take();
             const std::string file = words.ValueOf("--upload");
             NoMore(words);
-            bool done = false;
-            for (const Upload& upload : UploadsOf(file)) {
-                if (upload.state == UploadState::Withdrawn) {
-                    continue;
+            std::vector<UploadConfirmation> done;
+            try {
+                done = ConfirmUploadFile(journal_, file);
+            } catch (const UploadFileRefusal& refusal) {
+                if (refusal.problem == UploadFileProblem::Withdrawn) {
+                    throw Refusal{file +
+                                  " is a withdrawn upload: its entries went back to not sent and "
+                                  "are written again by the next run; nothing confirmed"};
                 }
-                done = true;
-                if (upload.state == UploadState::Confirmed) {
+                UploadsOf(file);  // names what is wrong with the file
+                throw Refusal{file + ": nothing confirmed"};
+            }
+            for (const auto& [upload, already] : done) {
+                if (already) {
                     out_ << UploadName(upload) << ": already confirmed\n";
                     continue;
                 }
-                journal_.ConfirmUpload(upload.id);
                 out_ << UploadName(upload) << ": " << upload.entries.size()
                      << (upload.entries.size() == 1 ? " entry" : " entries")
                      << " confirmed as sent\n";
-            }
-            if (!done) {
-                throw Refusal{file +
-                              " is a withdrawn upload: its entries went back to not sent and are "
-                              "written again by the next run; nothing confirmed"};
             }
             return;
         }

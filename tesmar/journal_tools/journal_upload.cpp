@@ -1,6 +1,7 @@
 #include "tesmar/journal_tools/journal_upload.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "tesmar/journal_tools/journal_texts.h"
@@ -59,7 +60,11 @@ Selected Select(const Journal& journal, const LabSettings& lab, const JournalUpl
     std::string refused;
     std::map<std::string, std::string> stickers;
     std::map<std::string, HeldUpload> held;  // by upload id, or by file and day before ids
+    const std::set<std::string> chosen(request.ids.begin(), request.ids.end());
     for (const JournalEntry& listed : journal.Find(request.filter)) {
+        if (!chosen.empty() && !chosen.contains(listed.id)) {
+            continue;
+        }
         if (listed.registry.state == RegistryState::ConfirmedSent && !request.resendConfirmed) {
             continue;
         }
@@ -259,6 +264,32 @@ JournalUploadReport WriteUploadFromJournal(Journal& journal, const LabSettings& 
         report.uploads.push_back(ids[i]);
     }
     return report;
+}
+
+std::vector<UploadConfirmation> ConfirmUploadFile(Journal& journal,
+                                                  const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        throw UploadFileRefusal{UploadFileProblem::NoSuchFile};
+    }
+    const std::vector<Upload> uploads = UploadsOfFile(journal, file);
+    if (uploads.empty()) {
+        throw UploadFileRefusal{UploadFileProblem::Unknown};
+    }
+    std::vector<UploadConfirmation> done;
+    for (const Upload& upload : uploads) {
+        if (upload.state == UploadState::Withdrawn) {
+            continue;
+        }
+        if (upload.state != UploadState::Confirmed) {
+            journal.ConfirmUpload(upload.id);
+        }
+        done.push_back({upload, upload.state == UploadState::Confirmed});
+    }
+    if (done.empty()) {
+        throw UploadFileRefusal{UploadFileProblem::Withdrawn};
+    }
+    return done;
 }
 
 }  // namespace tesmar

@@ -17,6 +17,8 @@ namespace tesmar {
 // Which journal entries go into an upload and what the command line adds to them.
 struct JournalUploadRequest {
     JournalFilter filter;
+    // When given, only these entries (of those the filter selects): a window's selection.
+    std::vector<std::string> ids = {};
     // Entries confirmed as sent, and entries held by an upload that is neither confirmed nor
     // withdrawn, are written again only when this is set.
     bool resendConfirmed = false;
@@ -75,5 +77,26 @@ std::vector<Upload> SettleUnfinishedUploads(Journal& journal, const std::string&
 // The uploads whose file had exactly the bytes `file` holds now. A RegistryError when it cannot
 // be read.
 std::vector<Upload> UploadsOfFile(const Journal& journal, const std::filesystem::path& file);
+
+// Why an uploaded file confirms nothing.
+enum class UploadFileProblem {
+    NoSuchFile,  // there is no file there
+    Unknown,     // no upload of this journal had exactly these bytes (changed since, say)
+    Withdrawn,   // its upload was withdrawn: its entries went back to not sent
+};
+struct UploadFileRefusal {
+    UploadFileProblem problem;
+};
+
+struct UploadConfirmation {
+    Upload upload;
+    bool alreadyConfirmed = false;
+};
+
+// The registry took the file that was uploaded: the upload(s) with exactly its bytes are
+// confirmed, so exactly the entries the file carries become sent, whatever its name or folder.
+// An UploadFileRefusal when the file confirms nothing; a RegistryError when it cannot be read.
+std::vector<UploadConfirmation> ConfirmUploadFile(Journal& journal,
+                                                  const std::filesystem::path& file);
 
 }  // namespace tesmar

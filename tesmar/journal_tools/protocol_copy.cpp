@@ -8,8 +8,7 @@
 
 namespace tesmar {
 
-std::optional<std::filesystem::path> OpenProtocolCopy(const JournalEntry& entry,
-                                                      ShellOpener& opener) {
+std::optional<std::filesystem::path> WriteProtocolCopy(const JournalEntry& entry) {
     std::string folder =
         (std::filesystem::temp_directory_path() / "tesmar-protocol-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) {
@@ -22,7 +21,16 @@ std::optional<std::filesystem::path> OpenProtocolCopy(const JournalEntry& entry,
         name = "protocol.htm";
     }
     const std::filesystem::path file = std::filesystem::path(folder) / name;
-    if (!ReplaceFileContents(file, entry.protocol) || !opener.Open(file)) {
+    if (!ReplaceFileContents(file, entry.protocol)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<std::filesystem::path> OpenProtocolCopy(const JournalEntry& entry,
+                                                      ShellOpener& opener) {
+    const std::optional<std::filesystem::path> file = WriteProtocolCopy(entry);
+    if (!file || !opener.Open(*file)) {
         return std::nullopt;
     }
     return file;

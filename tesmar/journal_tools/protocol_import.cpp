@@ -8,8 +8,15 @@ namespace tesmar {
 ProtocolImport::ProtocolImport(Journal& journal, ProtocolFolderScan scan, BenchIdentity bench)
     : journal_(journal), scan_(std::move(scan)), bench_(std::move(bench)) {
     report_.refused = scan_.problems;
+    for (const std::string& problem : scan_.problems) {
+        report_.refusals.push_back(
+            {problem.substr(0, problem.find(": ")), ImportRefusal::Reason::FolderUnreadable,
+             problem.find(": ") == std::string::npos ? ""
+                                                     : problem.substr(problem.find(": ") + 2)});
+    }
     for (const std::filesystem::path& record : scan_.recordsWithoutProtocol) {
         report_.refused.push_back(record.string() + ": no protocol (.htm) beside it");
+        report_.refusals.push_back({record, ImportRefusal::Reason::NoProtocol, ""});
     }
 }
 
@@ -25,13 +32,16 @@ void ProtocolImport::Step() {
         ++(added ? report_.added : report_.alreadyThere);
     } catch (const RegistryError& e) {  // a file that cannot be read; the message names it
         report_.refused.push_back(e.what());
+        report_.refusals.push_back({pair.record, ImportRefusal::Reason::Unreadable, e.what()});
     } catch (const RecordFileError& e) {
         report_.refused.push_back(pair.record.string() + ": " + e.what());
+        report_.refusals.push_back({pair.record, ImportRefusal::Reason::Unreadable, e.what()});
     } catch (const JournalError& e) {
         if (e.code() == JournalErrorCode::Unreachable) {
             throw;
         }
         report_.refused.push_back(pair.record.string() + ": " + e.what());
+        report_.refusals.push_back({pair.record, ImportRefusal::Reason::NotTaken, e.what()});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,24 @@ namespace tesmar {
 
 // What an import did. Entries already in the journal are counted, not added again, so importing
 // the same folders twice adds nothing.
+// One file or folder not taken, for a window to say in its own words.
+struct ImportRefusal {
+    enum class Reason {
+        FolderUnreadable,  // a folder that could not be walked
+        NoProtocol,        // a record without its protocol (.htm) beside it
+        Unreadable,        // a record or protocol that cannot be read
+        NotTaken,          // the journal refused the entry
+    };
+    std::filesystem::path file;
+    Reason reason;
+    std::string detail;  // what the reader or the journal said; empty for NoProtocol
+};
+
 struct ImportReport {
     std::size_t added = 0;
     std::size_t alreadyThere = 0;
-    std::vector<std::string> refused;  // "FILE: why", one per pair or record not taken
+    std::vector<std::string> refused;     // "FILE: why", one per pair or record not taken
+    std::vector<ImportRefusal> refusals;  // the same, one by one
 };
 
 // Imports protocol pairs into the journal one at a time, so that a window can show its progress
