@@ -1,23 +1,39 @@
 #include "tesmar/journal_window/journal_window.h"
 
+#include <stdlib.h>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <set>
 
+#include "tesmar/journal_tools/csv_table.h"
 #include "tesmar/journal_tools/journal_texts.h"
+#include "tesmar/journal_tools/journal_upload.h"
 #include "tesmar/journal_tools/protocol_copy.h"
 #include "tesmar/journal_tools/protocol_import.h"
 #include "tesmar/journal_window/journal_table_model.h"
+#include "tesmar/protocol/protocol_file.h"
+#include "tesmar/registry/lab_settings.h"
+#include "tesmar/registry/registry_error.h"
 
 namespace tesmar {
 
@@ -25,14 +41,19 @@ namespace {
 
 // Pairs imported per turn of the event loop: a handful keeps the window responsive.
 constexpr int kPairsPerTurn = 4;
+// A column is never made wider than this by its contents; the tool tip shows the rest.
+constexpr int kWidestColumn = 320;
 
-// A choice box whose first item selects everything; the others carry the words of their values.
-QComboBox* Choice(std::initializer_list<std::string_view> words) {
+// A choice box whose first item selects everything; the others show their values' texts and
+// carry the command line's words for them.
+template <typename T>
+QComboBox* Choice(std::initializer_list<T> values, QString (*text)(T),
+                  std::string_view (*word)(T)) {
     auto* box = new QComboBox;
-    box->addItem("any");
-    for (const std::string_view word : words) {
-        const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-        box->addItem(text, text);
+    box->addItem(JournalWindow::tr("все"));
+    for (const T value : values) {
+        const std::string_view w = word(value);
+        box->addItem(text(value), QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())));
     }
     return box;
 }
@@ -41,102 +62,278 @@ std::string Chosen(const QComboBox* box) {
     return box->currentData().toString().toStdString();
 }
 
+QString Shown(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::filesystem::path Path(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
+
+// A label whose access key moves to its field.
+QLabel* Label(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    return label;
+}
+
+// A line of status that wraps instead of widening the window.
+QLabel* StatusLine() {
+    auto* label = new QLabel;
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+QTableView* NewTable(QAbstractItemModel* model) {
+    auto* table = new QTableView;
+    table->setModel(model);
+    table->setSortingEnabled(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    // Tab leaves the table for the buttons; the arrows move inside it.
+    table->setTabKeyNavigation(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // Rows as high as a line of text, so that a small screen shows more of them.
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->verticalHeader()->hide();
+    return table;
+}
+
+// Why the registry's form refuses a detail, in the window's words: the checks name the field by
+// its command-line option.
+QString FieldRefusal(const std::string& detail, const RegistryDetailsChange& change) {
+    if (detail.starts_with("--sticker")) {
+        return JournalWindow::tr("наклейка «%1» не принята: номер наклейки — 11 цифр.")
+            .arg(QString::fromStdString(change.sticker.value_or("")));
+    }
+    if (detail.starts_with("--owner")) {
+        return JournalWindow::tr(
+            "владелец не принят: нужен текст до 512 знаков без управляющих символов.");
+    }
+    return JournalWindow::tr(
+        "поверитель не принят: нужен текст до 128 знаков без управляющих символов.");
+}
+
+// What the shared code said, after the window's own words.
+QString Details(const char* what) {
+    return JournalWindow::tr("Подробности: %1").arg(QString::fromUtf8(what));
+}
+
 }  // namespace
 
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              QWidget* parent)
+    : JournalWindow(
+          journal, opener, std::move(bench),
+          []() -> const Clock& {
+              static const SystemClock clock;
+              return clock;
+          }(),
+          parent) {}
+
+JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
+                             const Clock& clock, QWidget* parent)
     : QWidget(parent),
       journal_(journal),
       opener_(opener),
       benchIdentity_(std::move(bench)),
+      clock_(clock),
       model_(new JournalTableModel(this)),
       sorted_(new QSortFilterProxyModel(this)),
+      dueModel_(new DueTableModel(this)),
+      tabs_(new QTabWidget),
       serial_(new QLineEdit),
       from_(new QLineEdit),
       to_(new QLineEdit),
-      verdict_(Choice({VerdictWord(Verdict::Passed), VerdictWord(Verdict::Failed),
-                       VerdictWord(Verdict::NoResult)})),
-      kind_(Choice({KindWord(VerificationKind::Primary), KindWord(VerificationKind::Periodic)})),
+      verdict_(Choice({Verdict::Passed, Verdict::Failed, Verdict::NoResult}, &VerdictText,
+                      &VerdictWord)),
+      kind_(Choice({VerificationKind::Primary, VerificationKind::Periodic}, &KindText, &KindWord)),
       bench_(new QLineEdit),
-      registry_(Choice({RegistryStateWord(RegistryState::NotSent),
-                        RegistryStateWord(RegistryState::InUploadFile),
-                        RegistryStateWord(RegistryState::ConfirmedSent)})),
+      registry_(Choice(
+          {RegistryState::NotSent, RegistryState::InUploadFile, RegistryState::ConfirmedSent},
+          &RegistryStateText, &RegistryStateWord)),
       text_(new QLineEdit),
-      table_(new QTableView),
-      open_(new QPushButton("Open protocol")),
-      import_(new QPushButton("Import folder...")),
-      cancel_(new QPushButton("Cancel")),
+      table_(nullptr),
+      open_(new QPushButton(tr("&Открыть протокол"))),
+      import_(new QPushButton(tr("&Импорт папки..."))),
+      details_(new QPushButton(tr("&Данные для реестра..."))),
+      upload_(new QPushButton(tr("&Файл выгрузки..."))),
+      confirm_(new QPushButton(tr("Подтвердить в&ыгрузку..."))),
+      cancel_(new QPushButton(tr("Отмена"))),
       progress_(new QProgressBar),
-      status_(new QLabel),
+      status_(StatusLine()),
+      dueDays_(new QSpinBox),
+      labShown_(StatusLine()),
+      chooseLab_(new QPushButton(tr("&Настройки лаборатории..."))),
+      dueTable_(nullptr),
+      print_(new QPushButton(tr("&Печать..."))),
+      exportDue_(new QPushButton(tr("&Экспорт CSV..."))),
+      dueStatus_(StatusLine()),
       importTicks_(new QTimer(this)) {
-    setWindowTitle("Journal of verifications");
-    from_->setPlaceholderText("YYYY-MM-DD");
-    to_->setPlaceholderText("YYYY-MM-DD");
-    text_->setPlaceholderText("any text shown");
-
-    auto* filters = new QHBoxLayout;
-    const auto add = [&](const char* label, QWidget* field) {
-        auto* form = new QFormLayout;
-        form->addRow(label, field);
-        filters->addLayout(form);
-    };
-    add("Serial", serial_);
-    add("From", from_);
-    add("To", to_);
-    add("Verdict", verdict_);
-    add("Kind", kind_);
-    add("Bench", bench_);
-    add("Registry", registry_);
-    add("Find", text_);
-
+    setWindowTitle(tr("Журнал поверок"));
     sorted_->setSourceModel(model_);
     sorted_->setFilterKeyColumn(-1);
     sorted_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    table_->setModel(sorted_);
-    table_->setSortingEnabled(true);
+    table_ = NewTable(sorted_);
     table_->sortByColumn(0, Qt::AscendingOrder);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->verticalHeader()->hide();
+    table_->installEventFilter(this);
+    dueTable_ = NewTable(dueModel_);
+    dueTable_->setSortingEnabled(false);  // the due list's own order: overdue first
+
+    // A button's text keeps some room on either side at any scale.
+    for (QPushButton* button :
+         {open_, import_, details_, upload_, confirm_, cancel_, chooseLab_, print_, exportDue_}) {
+        button->setMinimumWidth(button->sizeHint().width() + 12);
+    }
+    tabs_->addTab(JournalPage(), tr("Ж&урнал"));
+    tabs_->addTab(DuePage(), tr("Сроки пов&ерки"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) {
+            RefreshDue();
+        }
+    });
+    connect(importTicks_, &QTimer::timeout, this, &JournalWindow::ImportSome);
+
+    // Fits any screen from 1366x768 at 1.5 scale up; the table scrolls.
+    setMinimumSize(640, 400);
+    QSize size(1100, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableSize() * 0.92);
+    }
+    resize(size);
+    Refresh();
+}
+
+QWidget* JournalWindow::JournalPage() {
+    auto* page = new QWidget;
+    from_->setPlaceholderText(tr("ГГГГ-ММ-ДД"));
+    to_->setPlaceholderText(tr("ГГГГ-ММ-ДД"));
+    text_->setPlaceholderText(tr("любой текст в строке"));
+    serial_->setToolTip(tr("Заводской номер, с нулями впереди или без"));
+
+    // Two rows of filters, each label with its access key.
+    auto* filters = new QGridLayout;
+    const auto add = [&](int row, int column, const QString& label, QWidget* field) {
+        filters->addWidget(Label(label, field), row, column * 2);
+        filters->addWidget(field, row, column * 2 + 1);
+        filters->setColumnStretch(column * 2 + 1, 1);
+    };
+    add(0, 0, tr("&Заводской номер:"), serial_);
+    add(0, 1, tr("&С даты:"), from_);
+    add(0, 2, tr("&По дату:"), to_);
+    add(0, 3, tr("&Найти:"), text_);
+    add(1, 0, tr("За&ключение:"), verdict_);
+    add(1, 1, tr("&Вид:"), kind_);
+    add(1, 2, tr("С&тенд:"), bench_);
+    add(1, 3, tr("&Реестр:"), registry_);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(open_);
-    buttons->addWidget(import_);
-    buttons->addWidget(progress_, 1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(status_, 1);
+    for (QPushButton* button : {open_, import_, details_, upload_, confirm_}) {
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    auto* importing = new QHBoxLayout;
+    importing->addWidget(progress_, 1);
+    importing->addWidget(cancel_);
     progress_->hide();
     cancel_->hide();
-    open_->setEnabled(false);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(page);
     layout->addLayout(filters);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
+    layout->addLayout(importing);
+    layout->addWidget(status_);
 
+    // Tab goes through the filters, the table, then the buttons.
+    QWidget* order[] = {serial_, from_, to_,     text_,    verdict_, kind_,    bench_, registry_,
+                        table_,  open_, import_, details_, upload_,  confirm_, cancel_};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
+    // Every filter applies as it changes; the journal is asked again for the typed ones.
     for (QLineEdit* field : {serial_, from_, to_, bench_}) {
-        connect(field, &QLineEdit::editingFinished, this, &JournalWindow::Refresh);
+        connect(field, &QLineEdit::textChanged, this, &JournalWindow::Refresh);
     }
     for (QComboBox* box : {verdict_, kind_, registry_}) {
         connect(box, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
     }
-    connect(text_, &QLineEdit::textChanged, sorted_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(text_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        sorted_->setFilterFixedString(text);
+        ShowCount();
+    });
+    const auto selectionChanged = [this] {
+        const bool any = table_->selectionModel()->hasSelection();
+        for (QPushButton* button : {open_, details_, upload_}) {
+            button->setEnabled(any && !importer_);
+        }
+    };
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { open_->setEnabled(table_->selectionModel()->hasSelection()); });
+            selectionChanged);
+    connect(sorted_, &QAbstractItemModel::modelReset, this, selectionChanged);
     connect(table_, &QTableView::doubleClicked, this, &JournalWindow::OpenSelectedProtocol);
     connect(open_, &QPushButton::clicked, this, &JournalWindow::OpenSelectedProtocol);
     connect(import_, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, "Import protocol folder");
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, tr("Папка протоколов для импорта"));
         if (!folder.isEmpty()) {
-            StartImport({folder.toStdString()});
+            StartImport({Path(folder)});
         }
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] { EndImport("Import cancelled."); });
-    connect(importTicks_, &QTimer::timeout, this, &JournalWindow::ImportSome);
+    connect(details_, &QPushButton::clicked, this, &JournalWindow::AskDetails);
+    connect(upload_, &QPushButton::clicked, this, &JournalWindow::AskUpload);
+    connect(confirm_, &QPushButton::clicked, this, &JournalWindow::AskConfirm);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        const std::size_t added = importer_ ? importer_->Report().added : 0;
+        EndImport(tr("Импорт отменён. Добавлено: %1.").arg(added));
+    });
+    return page;
+}
 
-    resize(1100, 600);
-    Refresh();
+QWidget* JournalWindow::DuePage() {
+    auto* page = new QWidget;
+    dueDays_->setRange(0, 3650);
+    dueDays_->setValue(30);
+    labShown_->setText(tr("Настройки лаборатории не выбраны: в них интервал между поверками."));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label(tr("Дней &вперёд:"), dueDays_));
+    top->addWidget(dueDays_);
+    top->addWidget(chooseLab_);
+    top->addWidget(labShown_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(print_);
+    buttons->addWidget(exportDue_);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(dueTable_, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(dueStatus_);
+
+    connect(dueDays_, &QSpinBox::valueChanged, this, &JournalWindow::RefreshDue);
+    connect(chooseLab_, &QPushButton::clicked, this, [this] {
+        if (AskLabSettings()) {
+            RefreshDue();
+        }
+    });
+    connect(print_, &QPushButton::clicked, this, [this] { PrintDue(); });
+    connect(exportDue_, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(
+            this, tr("Экспорт сроков поверки"), tr("сроки-поверки.csv"), tr("Таблицы CSV (*.csv)"));
+        if (!file.isEmpty()) {
+            ExportDue(Path(file));
+        }
+    });
+    return page;
 }
 
 JournalWindow::~JournalWindow() = default;
@@ -151,7 +348,7 @@ JournalFilter JournalWindow::Filter() {
         const std::string text = field->text().trimmed().toStdString();
         *day = ParseDay(text);
         if (!text.empty() && !*day) {
-            unread << QString::fromStdString("\"" + text + "\" is not a day as YYYY-MM-DD");
+            unread << tr("«%1» — не дата вида ГГГГ-ММ-ДД").arg(QString::fromStdString(text));
         }
     }
     filter.verdict = ParseVerdictWord(Chosen(verdict_));
@@ -160,38 +357,393 @@ JournalFilter JournalWindow::Filter() {
         filter.bench = bench_->text().trimmed().toStdString();
     }
     filter.registryState = ParseRegistryStateWord(Chosen(registry_));
-    status_->setText(unread.join("; "));
+    unread_ = unread.join("; ");
     return filter;
+}
+
+void JournalWindow::ShowCount() {
+    const QString shown = tr("Записей: %1").arg(sorted_->rowCount());
+    status_->setText(unread_.isEmpty() ? shown : tr("%1 (не учтено); %2").arg(unread_, shown));
 }
 
 void JournalWindow::Refresh() {
     const JournalFilter filter = Filter();
-    const QString unread = status_->text();
+    const std::vector<std::string> selected = SelectedIds();
     try {
         model_->SetEntries(journal_.Find(filter));
     } catch (const JournalError& e) {
-        Fail("Reading the journal", e);
+        Fail(tr("Не удалось прочитать журнал"), e);
         return;
     }
-    const QString shown = QString("%1 entries").arg(model_->rowCount());
-    status_->setText(unread.isEmpty() ? shown : unread + " (ignored); " + shown);
-    open_->setEnabled(table_->selectionModel()->hasSelection());
+    // The rows selected stay selected (an action on them reads the journal again).
+    const QModelIndex current = table_->currentIndex();
+    const int currentColumn = current.isValid() ? current.column() : 0;
+    const std::vector<std::string> ids = selected;
+    QItemSelection keep;
+    for (int row = 0; row < sorted_->rowCount(); ++row) {
+        const std::string& id =
+            model_->EntryAt(sorted_->mapToSource(sorted_->index(row, 0)).row()).id;
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            keep.select(sorted_->index(row, 0), sorted_->index(row, sorted_->columnCount() - 1));
+        }
+    }
+    if (!keep.isEmpty()) {
+        table_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+        table_->selectionModel()->setCurrentIndex(
+            sorted_->index(keep.indexes().front().row(), currentColumn),
+            QItemSelectionModel::NoUpdate);
+    }
+    ShowCount();
+    if (!fitted_ && model_->rowCount() > 0) {
+        FitColumns(table_);
+        fitted_ = true;
+    }
+    // Rows that cannot be read are named, never passed over in silence.
+    const std::vector<std::string> skipped = journal_.SkippedRows();
+    if (!skipped.empty()) {
+        QStringList names;
+        for (const std::string& row : skipped) {
+            names << QString::fromStdString(row);
+        }
+        status_->setText(status_->text() + " " +
+                         tr("Не читаются и пропущены: %1").arg(names.join("; ")));
+    }
+}
+
+void JournalWindow::FitColumns(QTableView* table) {
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        if (table->columnWidth(c) > kWidestColumn) {
+            table->setColumnWidth(c, kWidestColumn);
+        }
+    }
+}
+
+bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenSelectedProtocol();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<std::string> JournalWindow::SelectedIds() const {
+    QModelIndexList rows = table_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> ids;
+    for (const QModelIndex& row : rows) {
+        ids.push_back(model_->EntryAt(sorted_->mapToSource(row).row()).id);
+    }
+    return ids;
 }
 
 void JournalWindow::OpenSelectedProtocol() {
-    const QModelIndexList rows = table_->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    const std::vector<std::string> ids = SelectedIds();
+    if (ids.empty()) {
         return;
     }
-    const JournalEntry& listed = model_->EntryAt(sorted_->mapToSource(rows.front()).row());
     try {
-        const std::optional<JournalEntry> entry = journal_.Get(listed.id);
-        if (!entry || !OpenProtocolCopy(*entry, opener_)) {
-            status_->setText("The protocol could not be opened.");
+        const std::optional<JournalEntry> entry = journal_.Get(ids.front());
+        const std::optional<std::filesystem::path> copy =
+            entry ? WriteProtocolCopy(*entry) : std::nullopt;
+        if (!copy) {
+            status_->setText(tr("Копию протокола не удалось записать во временную папку."));
+        } else if (!opener_.Open(*copy)) {
+            status_->setText(tr("Протокол не открылся: нет программы для просмотра. Его копия: %1")
+                                 .arg(Shown(*copy)));
+        } else {
+            status_->setText(tr("Открыта копия протокола: %1").arg(Shown(*copy)));
         }
     } catch (const JournalError& e) {
-        Fail("Opening the protocol", e);
+        Fail(tr("Не удалось открыть протокол"), e);
     }
+}
+
+void JournalWindow::SetDetailsOfSelection(const RegistryDetailsChange& change) {
+    const std::vector<std::string> ids = SelectedIds();
+    try {
+        SetRegistryDetails(journal_, ids, change);
+    } catch (const RegistryError& e) {
+        status_->setText(
+            tr("Данные для реестра не записаны: %1").arg(FieldRefusal(e.what(), change)));
+        return;
+    } catch (const JournalError& e) {
+        Fail(tr("Не удалось записать данные для реестра"), e);
+        return;
+    }
+    Refresh();
+    status_->setText(tr("Данные для реестра записаны, записей: %1. ").arg(ids.size()) +
+                     status_->text());
+}
+
+void JournalWindow::AskDetails() {
+    const std::vector<std::string> ids = SelectedIds();
+    if (ids.empty()) {
+        return;
+    }
+    // A field starts with the value every selected entry shares; one left as it was is not
+    // changed, an emptied one is cleared.
+    std::set<std::string> metrologists, owners, stickers;
+    for (const std::string& id : ids) {
+        const std::optional<JournalEntry> entry = journal_.Get(id);
+        if (entry) {
+            metrologists.insert(entry->metrologist.value_or(""));
+            owners.insert(entry->owner.value_or(""));
+            stickers.insert(entry->sticker.value_or(""));
+        }
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Данные для реестра"));
+    auto* form = new QFormLayout;
+    const auto field = [&](const QString& label, const std::set<std::string>& values) {
+        auto* edit = new QLineEdit;
+        if (values.size() == 1) {
+            edit->setText(QString::fromStdString(*values.begin()));
+        } else {
+            edit->setPlaceholderText(tr("у записей разное; не менять"));
+        }
+        form->addRow(Label(label, edit), edit);
+        return edit;
+    };
+    QLineEdit* metrologist = field(tr("&Поверитель:"), metrologists);
+    QLineEdit* owner = field(tr("&Владелец:"), owners);
+    QLineEdit* sticker = field(tr("&Наклейка:"), stickers);
+    auto* note =
+        new QLabel(tr("Записей выбрано: %1. Пустое поле стирает значение.").arg(ids.size()));
+    note->setWordWrap(true);
+    form->addRow(note);
+    auto* save = new QPushButton(tr("&Записать"));
+    auto* cancel = new QPushButton(tr("Отмена"));
+    save->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    dialog.setLayout(form);
+    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    RegistryDetailsChange change;
+    const auto take = [](QLineEdit* edit, std::optional<std::string>& value) {
+        if (edit->isModified()) {
+            value = edit->text().trimmed().toStdString();
+        }
+    };
+    take(metrologist, change.metrologist);
+    take(owner, change.owner);
+    take(sticker, change.sticker);
+    if (!change.Empty()) {
+        SetDetailsOfSelection(change);
+    }
+}
+
+void JournalWindow::SetLabSettings(const std::filesystem::path& file) {
+    lab_ = file;
+    // The file's name; its whole path in the tool tip.
+    labShown_->setText(tr("Настройки лаборатории: %1").arg(Shown(file.filename())));
+    labShown_->setToolTip(Shown(file));
+}
+
+bool JournalWindow::AskLabSettings() {
+    const QString file = QFileDialog::getOpenFileName(this, tr("Настройки лаборатории"), {},
+                                                      tr("Настройки (*.ini)"));
+    if (file.isEmpty()) {
+        return false;
+    }
+    SetLabSettings(Path(file));
+    return true;
+}
+
+void JournalWindow::WriteUploadOfSelection(const std::filesystem::path& file) {
+    const std::vector<std::string> ids = SelectedIds();
+    if (ids.empty() || !lab_) {
+        return;
+    }
+    JournalUploadRequest request;
+    request.ids = ids;
+    request.output = file;
+    request.today = DayText(clock_.Now());
+    request.bench = benchIdentity_.bench;
+    QString text;
+    try {
+        const JournalUploadReport report =
+            WriteUploadFromJournal(journal_, LoadLabSettings(*lab_), request);
+        QStringList files;
+        for (const std::filesystem::path& written : report.written) {
+            files << Shown(written);
+        }
+        text = files.isEmpty() ? tr("Файл выгрузки не записан: в выбранном нечего передавать.")
+                               : tr("Записан файл выгрузки: %1.").arg(files.join(", "));
+        for (const HeldUpload& held : report.held) {
+            text +=
+                " " + tr("Записи в выгрузке %1 (%2 от %3), ещё не подтверждённой и не "
+                         "отозванной, не записаны снова: %4.")
+                          .arg(QString::fromStdString(held.id), QString::fromStdString(held.file),
+                               QString::fromStdString(held.writtenOn))
+                          .arg(held.entries);
+        }
+        if (report.withoutResult > 0) {
+            text += " " + tr("Без заключения, не передаются: %1.").arg(report.withoutResult);
+        }
+    } catch (const RegistryError& e) {
+        text = tr("Файл выгрузки не записан.") + " " + Details(e.what());
+    } catch (const JournalError& e) {
+        text = tr("Файл выгрузки не записан.") + " " + Details(e.what());
+    }
+    Refresh();
+    status_->setText(text + " " + status_->text());
+}
+
+void JournalWindow::AskUpload() {
+    if (SelectedIds().empty() || (!lab_ && !AskLabSettings())) {
+        return;
+    }
+    const QString file =
+        QFileDialog::getSaveFileName(this, tr("Файл выгрузки"), {}, tr("Файлы выгрузки (*.xml)"));
+    if (!file.isEmpty()) {
+        WriteUploadOfSelection(Path(file));
+    }
+}
+
+void JournalWindow::ConfirmUpload(const std::filesystem::path& file) {
+    QStringList said;
+    try {
+        for (const auto& [upload, already] : ConfirmUploadFile(journal_, file)) {
+            const QString name = QString::fromStdString(upload.id);
+            said << (already ? tr("Выгрузка %1 уже подтверждена.").arg(name)
+                             : tr("Выгрузка %1 подтверждена: передано записей: %2.")
+                                   .arg(name)
+                                   .arg(upload.entries.size()));
+        }
+    } catch (const UploadFileRefusal& refusal) {
+        switch (refusal.problem) {
+            case UploadFileProblem::NoSuchFile:
+                said << tr("Нет файла %1.").arg(Shown(file));
+                break;
+            case UploadFileProblem::Unknown:
+                said << tr("Ни одна выгрузка этого журнала не совпадает с файлом %1 байт в "
+                           "байт: ничего не изменено. Файл, сохранённый заново после записи, "
+                           "уже не тот.")
+                            .arg(Shown(file));
+                break;
+            case UploadFileProblem::Withdrawn:
+                said << tr("Выгрузка файла %1 отозвана: её записи снова не переданы; ничего не "
+                           "подтверждено.")
+                            .arg(Shown(file));
+                break;
+        }
+    } catch (const RegistryError& e) {
+        said << tr("Файл %1 не читается.").arg(Shown(file)) + " " + Details(e.what());
+    } catch (const JournalError& e) {
+        said << tr("Выгрузка не подтверждена.") + " " + Details(e.what());
+    }
+    Refresh();
+    status_->setText(said.join(" ") + " " + status_->text());
+}
+
+void JournalWindow::AskConfirm() {
+    const QString file = QFileDialog::getOpenFileName(this, tr("Файл, принятый реестром"), {},
+                                                      tr("Файлы выгрузки (*.xml)"));
+    if (!file.isEmpty()) {
+        ConfirmUpload(Path(file));
+    }
+}
+
+void JournalWindow::RefreshDue() {
+    FitColumns(dueTable_);  // the titles at least, whatever follows
+    if (!lab_) {
+        dueModel_->SetEntries({}, clock_.Now());
+        dueStatus_->setText(tr("Выберите настройки лаборатории: в них интервал между поверками."));
+        return;
+    }
+    const LocalTime today = clock_.Now();
+    try {
+        const int months = LoadLabSettings(*lab_).validityMonths;
+        dueModel_->SetEntries(journal_.DueList(months, today, dueDays_->value()), today);
+    } catch (const RegistryError& e) {
+        dueModel_->SetEntries({}, today);
+        dueStatus_->setText(tr("Настройки лаборатории не читаются.") + " " + Details(e.what()));
+        return;
+    } catch (const JournalError& e) {
+        dueModel_->SetEntries({}, today);
+        dueStatus_->setText(tr("Не удалось прочитать журнал.") + " " + Details(e.what()));
+        return;
+    }
+    FitColumns(dueTable_);
+    dueStatus_->setText(tr("Сегодня %1; подходит срок или просрочена поверка: %2.")
+                            .arg(QString::fromStdString(DayText(today)))
+                            .arg(dueModel_->rowCount()));
+}
+
+bool JournalWindow::ExportDue(const std::filesystem::path& file) {
+    std::vector<std::vector<std::string>> rows(1);
+    for (int c = 0; c < DueTableModel::kColumns; ++c) {
+        rows[0].push_back(dueModel_->Title(c).toStdString());
+    }
+    for (int r = 0; r < dueModel_->rowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < DueTableModel::kColumns; ++c) {
+            rows.back().push_back(dueModel_->Cell(r, c).toStdString());
+        }
+    }
+    const bool written = ReplaceFileContents(file, CsvTable(rows));
+    dueStatus_->setText(written ? tr("Сроки поверки записаны в %1.").arg(Shown(file))
+                                : tr("Файл %1 не записан.").arg(Shown(file)));
+    return written;
+}
+
+QString JournalWindow::DueDocument() const {
+    QString html = "<html><body><h3>" +
+                   tr("Сроки поверки на %1, дней вперёд: %2")
+                       .arg(QString::fromStdString(DayText(clock_.Now())))
+                       .arg(dueDays_->value())
+                       .toHtmlEscaped() +
+                   "</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>";
+    for (int c = 0; c < DueTableModel::kColumns - 1; ++c) {  // the id is for the screen only
+        html += "<th>" + dueModel_->Title(c).toHtmlEscaped() + "</th>";
+    }
+    html += "</tr>";
+    for (int r = 0; r < dueModel_->rowCount(); ++r) {
+        html += "<tr>";
+        for (int c = 0; c < DueTableModel::kColumns - 1; ++c) {
+            html += "<td>" + dueModel_->Cell(r, c).toHtmlEscaped() + "</td>";
+        }
+        html += "</tr>";
+    }
+    return html + "</table></body></html>";
+}
+
+std::optional<std::filesystem::path> JournalWindow::PrintDue() {
+    std::string folder = (std::filesystem::temp_directory_path() / "tesmar-due-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        dueStatus_->setText(tr("Временная папка для печати не создана."));
+        return std::nullopt;
+    }
+    const std::filesystem::path file =
+        std::filesystem::path(folder) / ("due-" + DayText(clock_.Now()) + ".pdf");
+    {
+        QPdfWriter writer(Shown(file));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        QTextDocument document;
+        document.setHtml(DueDocument());
+        document.print(&writer);
+    }
+    if (!opener_.Open(file)) {
+        dueStatus_->setText(
+            tr("Сроки поверки для печати записаны в %1; программы для просмотра нет.")
+                .arg(Shown(file)));
+    } else {
+        dueStatus_->setText(tr("Сроки поверки для печати открыты: %1").arg(Shown(file)));
+    }
+    return file;
 }
 
 void JournalWindow::StartImport(const std::vector<std::filesystem::path>& folders) {
@@ -205,7 +757,7 @@ void JournalWindow::StartImport(const std::vector<std::filesystem::path>& folder
     progress_->show();
     cancel_->show();
     import_->setEnabled(false);
-    status_->setText("Importing...");
+    status_->setText(tr("Импорт..."));
     importTicks_->start(0);
 }
 
@@ -215,18 +767,35 @@ void JournalWindow::ImportSome() {
             importer_->Step();
         }
     } catch (const JournalError& e) {
-        EndImport(QString("Import stopped: ") + e.what());
+        const std::size_t added = importer_->Report().added;
+        EndImport(tr("Импорт прерван. Добавлено: %1.").arg(added) + " " + Details(e.what()));
         return;
     }
     progress_->setValue(static_cast<int>(importer_->Position()));
     if (importer_->Done()) {
         const ImportReport& report = importer_->Report();
-        QString text = QString("Imported: %1 added, %2 already in the journal, %3 not taken.")
+        QString text = tr("Импорт: добавлено %1, уже в журнале %2, не принято %3.")
                            .arg(report.added)
                            .arg(report.alreadyThere)
                            .arg(report.refused.size());
-        if (!report.refused.empty()) {
-            text += " " + QString::fromStdString(report.refused.front());
+        // Every file not taken is named.
+        for (const ImportRefusal& refusal : report.refusals) {
+            const QString file = Shown(refusal.file);
+            const QString detail = QString::fromStdString(refusal.detail);
+            switch (refusal.reason) {
+                case ImportRefusal::Reason::FolderUnreadable:
+                    text += " " + tr("Папка %1 не читается (подробности: %2).").arg(file, detail);
+                    break;
+                case ImportRefusal::Reason::NoProtocol:
+                    text += " " + tr("%1: рядом нет протокола (.htm).").arg(file);
+                    break;
+                case ImportRefusal::Reason::Unreadable:
+                    text += " " + tr("%1 не читается (подробности: %2).").arg(file, detail);
+                    break;
+                case ImportRefusal::Reason::NotTaken:
+                    text += " " + tr("%1: журнал не принял (подробности: %2).").arg(file, detail);
+                    break;
+            }
         }
         EndImport(text);
     }
@@ -243,8 +812,8 @@ void JournalWindow::EndImport(const QString& status) {
     emit ImportFinished();
 }
 
-void JournalWindow::Fail(const QString& doing, const JournalError& error) {
-    status_->setText(doing + " failed: " + error.what());
+void JournalWindow::Fail(const QString& doing, const std::exception& error) {
+    status_->setText(doing + ". " + Details(error.what()));
 }
 
 }  // namespace tesmar

@@ -1,6 +1,7 @@
 // The lab's journal of verifications in a window: search, open protocols, import folders.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "tesmar/desktop/desktop_shell_opener.h"
 #include "tesmar/journal/finished_verification.h"
 #include "tesmar/journal_qt/wizard_journal_setting.h"
+#include "tesmar/journal_window/journal_language.h"
 #include "tesmar/journal_window/journal_window.h"
 
 namespace {
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tesmar journal");
+    // Russian unless the desktop speaks English.
+    const std::unique_ptr<QTranslator> english = tesmar::JournalTranslator(QLocale::system());
+    if (english) {
+        QApplication::installTranslator(english.get());
+    }
     std::optional<std::string> location;
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -48,12 +55,21 @@ int main(int argc, char** argv) {
         journal = tesmar::OpenJournal(where);
     } catch (const tesmar::JournalError& e) {
         QMessageBox::critical(
-            nullptr, "Journal of verifications",
+            nullptr, tesmar::JournalWindow::tr("Журнал поверок"),
             QString::fromStdString(tesmar::DisplayedJournalLocation(where)) + ":\n" + e.what());
         return 1;
     }
     tesmar::DesktopShellOpener opener;
     tesmar::JournalWindow window(*journal, opener, tesmar::ThisBench());
+    // The lab's settings chosen last time (they hold the interval and the registry's fields).
+    QSettings own(QStringLiteral("Kvirta"), QStringLiteral("tesmar-journal-window"));
+    if (const QString lab = own.value(QStringLiteral("lab")).toString(); !lab.isEmpty()) {
+        window.SetLabSettings(lab.toStdString());
+    }
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (window.LabSettings()) {
+        own.setValue(QStringLiteral("lab"), QString::fromStdString(window.LabSettings()->string()));
+    }
+    return status;
 }

@@ -129,12 +129,18 @@ QString LabelProblem(const QLabel* label) {
     const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
     const int flags = static_cast<int>(label->alignment()) | Qt::TextExpandTabs |
                       (label->wordWrap() ? Qt::TextWordWrap : 0);
-    QSize needed = label->fontMetrics()
-                       .boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text())
-                       .size();
+    // A label with a buddy shows its access key underlined, not the '&' before it.
+    QString text = label->text();
+    if (label->buddy() != nullptr) {
+        text.replace("&&", QString(QChar(0xE000)));
+        text.remove('&');
+        text.replace(QChar(0xE000), '&');
+    }
+    QSize needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text).size();
     if (label->wordWrap()) {
-        needed.setWidth(static_cast<int>(
-            std::ceil(WidestWrappedLine(label->text(), label->font(), room.width()))));
+        needed.setWidth(
+            static_cast<int>(std::ceil(WidestWrappedLine(text, label->font(), room.width()))));
     }
     if (needed.width() > room.width() || needed.height() > room.height()) {
         return QString("text needs %1, has %2").arg(Size(needed), Size(room.size()));

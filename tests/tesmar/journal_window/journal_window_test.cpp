@@ -28,7 +28,8 @@ protected:
         emit field->editingFinished();
     }
 
-    testing::JournalWindowBench bench;
+    // These cases read the window's texts in English, as an English desktop shows them.
+    testing::JournalWindowBench bench{true};
 };
 
 TEST_F(JournalWindowTest, FiltersSelectEntriesFromTheJournal) {
@@ -60,7 +61,7 @@ TEST_F(JournalWindowTest, FiltersSelectEntriesFromTheJournal) {
     Type(w.SerialField(), "");
     w.RegistryBox()->setCurrentText("sent");
     EXPECT_EQ(Shown(), Serials{});
-    w.RegistryBox()->setCurrentText("not-sent");
+    w.RegistryBox()->setCurrentText("not sent");
     EXPECT_EQ(Shown().size(), 4u);
 
     // The text filter narrows what is shown by any column, without asking the journal.
