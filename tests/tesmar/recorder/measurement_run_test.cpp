@@ -178,7 +178,7 @@ TEST_F(MeasurementRunTest, EachPageJudgesItsOwnQuantities) {
 }
 
 // The run judges within the tolerances of the record's kind: 80 % of them for a primary one.
-TEST_F(MeasurementRunTest, ThePrimaryKindNarrowsEveryToleranceButTheDurations) {
+TEST_F(MeasurementRunTest, ThePrimaryKindNarrowsTheTolerancesOfARun) {
     const struct Case {
         const char* what;
         int signal;
