@@ -394,10 +394,7 @@ void JournalWindow::Refresh() {
             QItemSelectionModel::NoUpdate);
     }
     ShowCount();
-    if (!fitted_ && model_->rowCount() > 0) {
-        FitColumns(table_);
-        fitted_ = true;
-    }
+    FitColumns(table_);
     // Rows that cannot be read are named, never passed over in silence.
     const std::vector<std::string> skipped = journal_.SkippedRows();
     if (!skipped.empty()) {
@@ -410,11 +407,16 @@ void JournalWindow::Refresh() {
     }
 }
 
+// Each column widened to its widest text (up to a limit), never narrowed: a width the operator
+// chose stays unless a new text needs more.
 void JournalWindow::FitColumns(QTableView* table) {
-    table->resizeColumnsToContents();
     for (int c = 0; c < table->model()->columnCount(); ++c) {
-        if (table->columnWidth(c) > kWidestColumn) {
-            table->setColumnWidth(c, kWidestColumn);
+        const int needed =
+            std::min(std::max(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c),
+                              table->horizontalHeader()->sectionSizeHint(c)),
+                     kWidestColumn);
+        if (needed > table->columnWidth(c)) {
+            table->setColumnWidth(c, needed);
         }
     }
 }

@@ -152,7 +152,6 @@ private:
     std::unique_ptr<ProtocolImport> importer_;
     std::optional<std::filesystem::path> lab_;
     QString unread_;  // filters that could not be read, as told
-    bool fitted_ = false;
 };
 
 }  // namespace tesmar

@@ -1,11 +1,15 @@
 // Writes pictures of the journal window into the folder given (docs/screenshots by default): the
-// table of a lab's year, and an import under way. Runs offscreen over a SQLite journal.
+// table of a lab's year, the due page and an import under way on a 1366 x 768 screen, and the
+// table again on that screen at 1.5 scale ("1.5" as the second argument). Runs offscreen over a
+// SQLite journal.
 
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
 #include <cstdio>
+#include <string_view>
 
+#include "tests/support/widget_fit.h"
 #include "tests/tesmar/journal_window/journal_window_bench.h"
 
 namespace {
@@ -25,10 +29,26 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const bool scaled = argc > 2 && std::string_view(argv[2]) == "1.5";
+    if (scaled) {
+        qputenv("QT_SCALE_FACTOR", "1.5");
+    }
     QApplication application(argc, argv);
     const QString folder = argc > 1 ? argv[1] : "docs/screenshots";
+    if (const QString missing = bench::testing::UseDejaVuFonts(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
 
     tesmar::testing::JournalWindowBench bench;
+    // A 1366 x 768 screen less its panel and the window's frame, in the program's pixels.
+    bench.window->resize(scaled ? QSize(911, 450) : QSize(1366, 700));
+    // Recorders verified two years ago come due now.
+    for (int i = 0; i < 6; ++i) {
+        bench.journal->Add(tesmar::testing::Verification(
+            "periodic_all_pass", 100 + i, tesmar::testing::Moment(2024, 11 + i / 3, 4 + i * 5, 11),
+            "bench-2"));
+    }
     const char* goldens[] = {"periodic_all_pass", "primary_all_manual", "failed_inspection",
                              "phase_b_beyond_tolerance"};
     for (int i = 0; i < 24; ++i) {
@@ -46,11 +66,19 @@ int main(int argc, char** argv) {
     bench.journal->ConfirmSent({ids.begin(), ids.begin() + 8});
     tesmar::JournalWindow& window = *bench.window;
     window.Refresh();
-    window.Table()->resizeColumnsToContents();
     window.Table()->selectRow(3);
+    if (scaled) {
+        return Save(window, folder, "journal-window-150") ? 0 : 1;
+    }
     if (!Save(window, folder, "journal-window")) {
         return 1;
     }
+    window.SetLabSettings(TESMAR_LAB_SETTINGS_EXAMPLE);
+    window.Tabs()->setCurrentIndex(1);
+    if (!Save(window, folder, "journal-due")) {
+        return 1;
+    }
+    window.Tabs()->setCurrentIndex(0);
 
     const auto protocols = bench.folder.path() / "Protocol";
     for (int serial = 1; serial <= 40; ++serial) {
