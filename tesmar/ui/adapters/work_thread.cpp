@@ -2,8 +2,10 @@
 
 namespace tesmar {
 
-WorkThread::WorkThread(QObject* parent) : QObject(parent), worker_([this] { Work(); }) {
+WorkThread::WorkThread(QObject* parent)
+    : QObject(parent), worker_(QThread::create([this] { Work(); })) {
     connect(this, &WorkThread::jobDone, this, &WorkThread::Deliver, Qt::QueuedConnection);
+    worker_->start();
 }
 
 WorkThread::~WorkThread() {
@@ -12,7 +14,7 @@ WorkThread::~WorkThread() {
         stopping_ = true;
     }
     wake_.notify_one();
-    worker_.join();
+    worker_->wait();
     // Freed here, on this object's thread, whatever they hold.
     jobs_.clear();
     done_.clear();

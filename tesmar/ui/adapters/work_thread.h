@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace tesmar {
@@ -46,7 +47,9 @@ private:
     // so that nothing of theirs is freed on the worker while this thread still uses it.
     std::deque<std::pair<Done, std::exception_ptr>> done_;
     bool stopping_ = false;
-    std::thread worker_;  // last: it starts once everything it uses exists
+    // A QThread, not a bare thread: Qt's text layout starts timers, which need the thread's event
+    // dispatcher even though no event loop runs there.
+    std::unique_ptr<QThread> worker_;
 };
 
 }  // namespace tesmar
