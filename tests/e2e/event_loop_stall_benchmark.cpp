@@ -1,12 +1,17 @@
 // How long the window's event loop goes without processing events during one whole primary
 // verification against the recorder emulator, while the line is slowed for a stretch of signals
 // and falls silent for a few seconds in the middle of a measurement. A timer of the window's
-// thread due every millisecond measures each gap. The waits of the procedure are shortened as
-// in the whole-run benchmark; the line's latency and silence are real. A report, not a test.
+// thread due every millisecond measures each gap, and the processor time the window's thread
+// spent in it (its own work, without the time it waited for a core). The waits of the procedure
+// are shortened as in the whole-run benchmark; the line's latency and silence are real. A report,
+// not a test.
 
+#include <time.h>
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,31 +24,54 @@ using namespace tesmar;
 using Steady = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-// The longest gap between two expiries of a timer due every millisecond, apart for the final
-// page, where Finish writes the protocols on the window's thread.
+// The processor time this thread has used.
+Milliseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return Milliseconds(static_cast<double>(now.tv_sec) * 1e3 +
+                        static_cast<double>(now.tv_nsec) / 1e6);
+}
+
+// The longest gap between two expiries of a timer due every millisecond, during the run (up to
+// the press of Finish) and during Finish (from its press until the wizard has closed); and the
+// most processor time the window's thread used within one gap of each.
 class StallProbe {
 public:
     explicit StallProbe(const testing::WizardSession& session) : session_(session) {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Expired(); });
+        // The gap up to the press is the run's; Finish's begins with it.
+        QObject::connect(session.sheet->FinishButton(), &QPushButton::pressed, [this] {
+            Expired();
+            finishing_ = true;
+        });
         last_ = Steady::now();
+        lastTime_ = ThreadTime();
         timer_.start();
     }
-    Milliseconds BeforeCompletion() const { return beforeCompletion_; }
+    Milliseconds Run() const { return run_; }
     int WorstPage() const { return worstPage_; }
-    Milliseconds OnCompletion() const { return onCompletion_; }
+    Milliseconds Finish() const { return finish_; }
+    Milliseconds BusyInRun() const { return busyInRun_; }
+    Milliseconds BusyInFinish() const { return busyInFinish_; }
 
-    // The gap up to now, as if the timer expired: Finish's own gap ends no expiry.
+    // The gap up to now, as if the timer expired.
     void Expired() {
         const auto now = Steady::now();
         const Milliseconds gap = now - last_;
         last_ = now;
-        const bool completion = session_.sheet && session_.sheet->CurrentIndex() == kCompletionPage;
-        if (completion) {
-            onCompletion_ = std::max(onCompletion_, gap);
-        } else if (gap > beforeCompletion_) {
-            beforeCompletion_ = gap;
+        const Milliseconds time = ThreadTime();
+        const Milliseconds busy = time - lastTime_;
+        lastTime_ = time;
+        if (finishing_) {
+            finish_ = std::max(finish_, gap);
+            busyInFinish_ = std::max(busyInFinish_, busy);
+            return;
+        }
+        busyInRun_ = std::max(busyInRun_, busy);
+        if (gap > run_) {
+            run_ = gap;
             worstPage_ = session_.sheet ? session_.sheet->CurrentIndex() : -1;
         }
     }
@@ -52,9 +80,13 @@ private:
     const testing::WizardSession& session_;
     QTimer timer_;
     Steady::time_point last_;
-    Milliseconds beforeCompletion_{0};
+    Milliseconds lastTime_{0};
+    bool finishing_ = false;
+    Milliseconds run_{0};
     int worstPage_ = -1;
-    Milliseconds onCompletion_{0};
+    Milliseconds finish_{0};
+    Milliseconds busyInRun_{0};
+    Milliseconds busyInFinish_{0};
 };
 
 }  // namespace
@@ -73,8 +105,10 @@ int main(int argc, char** argv) {
     };
     const auto start = Steady::now();
     std::string outcome;
-    Milliseconds beforeCompletion{0};
-    Milliseconds onCompletion{0};
+    Milliseconds run{0};
+    Milliseconds finish{0};
+    Milliseconds busyInRun{0};
+    Milliseconds busyInFinish{0};
     int worstPage = -1;
     {
         testing::WizardSession session;
@@ -82,8 +116,10 @@ int main(int argc, char** argv) {
         outcome = testing::RunWholeVerification(session, plan);
         probe.Expired();
         worstPage = probe.WorstPage();
-        beforeCompletion = probe.BeforeCompletion();
-        onCompletion = probe.OnCompletion();
+        run = probe.Run();
+        finish = probe.Finish();
+        busyInRun = probe.BusyInRun();
+        busyInFinish = probe.BusyInFinish();
     }
     const std::chrono::duration<double> wall = Steady::now() - start;
     if (!outcome.empty()) {
@@ -93,11 +129,15 @@ int main(int argc, char** argv) {
     std::printf("whole primary verification, slowed and silent line, %d signals\n", kSignalCount);
     std::printf("wall time:                          %.1f s\n", wall.count());
     std::printf("longest event-loop stall, run:      %.1f ms on page %d (goal: at most 50 ms)\n",
-                beforeCompletion.count(), worstPage);
-    std::printf("longest event-loop stall, Finish:   %.1f ms (protocols written)\n",
-                onCompletion.count());
+                run.count(), worstPage);
+    std::printf("longest event-loop stall, Finish:   %.1f ms (files and journal written away)\n",
+                finish.count());
     // The window's one figure: run and Finish alike, against one frame.
     std::printf("longest event-loop stall, all:      %.1f ms (goal: at most 16 ms, one frame)\n",
-                std::max(beforeCompletion, onCompletion).count());
+                std::max(run, finish).count());
+    // On a machine whose cores are taken by others, a gap also holds the time the window's
+    // thread waited for a core; its own processor time within a gap does not.
+    std::printf("window's own time in a gap, run:    %.1f ms\n", busyInRun.count());
+    std::printf("window's own time in a gap, Finish: %.1f ms\n", busyInFinish.count());
     return 0;
 }
