@@ -100,7 +100,8 @@ FinishProcedure::Body FinishProcedure::Run() {
     if (work_.journal) {
         told_.clear();
         std::function<void()> deliver = [this] {
-            told_ = work_.journal({files_.protocol.path, files_.protocolBytes, files_.recordText});
+            told_ = work_.journal(
+                {files_.protocol.path, moment_, files_.protocolBytes, files_.recordText});
         };
         co_await Away(std::move(deliver));
         if (!told_.empty()) {

@@ -25,6 +25,7 @@ inline constexpr const char* kTextRecordWriteFailed = "Ошибка записи
 // from here and reads none of the files again.
 struct FinishedProtocol {
     std::filesystem::path protocol;  // the HTML protocol's file; the record is beside it
+    LocalTime moment;                // the protocol's moment
     std::string protocolBytes;       // the HTML protocol as written
     std::string recordText;          // the record as written
 };

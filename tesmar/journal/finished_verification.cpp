@@ -70,6 +70,24 @@ NewJournalEntry FinishedVerification(std::string record, std::string protocol,
     return entry;
 }
 
+NewJournalEntry FinishedVerification(const VerificationRecord& record,
+                                     const SignalStateTable& states, const StepResults& steps,
+                                     const LocalTime& moment, std::string recordText,
+                                     std::string protocol, std::string protocolName,
+                                     const BenchIdentity& bench) {
+    NewJournalEntry entry;
+    entry.serialNumber = record.serialNumber;
+    entry.kind = record.kind;
+    entry.verifiedAt = moment;
+    entry.verdict = JournalVerdict(record, states, steps);
+    entry.record = std::move(recordText);
+    entry.protocol = std::move(protocol);
+    entry.protocolName = std::move(protocolName);
+    entry.bench = bench.bench;
+    entry.loggedInAs = bench.loggedInAs;
+    return entry;
+}
+
 NewJournalEntry FinishedVerificationFiles(const std::filesystem::path& protocol,
                                           const BenchIdentity& bench) {
     return FinishedVerification(FileBytes(RecordFileBeside(protocol)), FileBytes(protocol),

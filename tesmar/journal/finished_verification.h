@@ -30,6 +30,15 @@ Verdict JournalVerdict(const VerificationRecord& record, const SignalStateTable&
 NewJournalEntry FinishedVerification(std::string record, std::string protocol,
                                      std::string protocolName, const BenchIdentity& bench);
 
+// The journal entry of a final protocol Finish has just written, from the verification in memory
+// and the bytes written at `moment`: nothing is read or parsed again. The same entry as the one
+// read from the record written.
+NewJournalEntry FinishedVerification(const VerificationRecord& record,
+                                     const SignalStateTable& states, const StepResults& steps,
+                                     const LocalTime& moment, std::string recordText,
+                                     std::string protocol, std::string protocolName,
+                                     const BenchIdentity& bench);
+
 // The same from a final protocol file and the record file beside it, as Finish wrote them.
 // RecordFileError when either cannot be read or the record is unusable.
 NewJournalEntry FinishedVerificationFiles(const std::filesystem::path& protocol,

@@ -50,17 +50,17 @@ std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protoc
     }
 }
 
-std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protocol,
+std::string JournalDelivery::DeliverFinished(const VerificationRecord& record,
+                                             const SignalStateTable& states,
+                                             const StepResults& steps, const LocalTime& moment,
+                                             const std::filesystem::path& protocol,
                                              std::string protocolBytes, std::string recordText) {
     if (run_ == RunKind::Simulator) {
-        return {};
+        return {};  // made-up readings: not kept
     }
-    try {
-        return Deliver(FinishedVerification(std::move(recordText), std::move(protocolBytes),
-                                            protocol.filename().string(), bench_));
-    } catch (const RecordFileError& error) {
-        return std::string(JournalErrorText(JournalErrorCode::Malformed)) + ": " + error.what();
-    }
+    return Deliver(FinishedVerification(record, states, steps, moment, std::move(recordText),
+                                        std::move(protocolBytes), protocol.filename().string(),
+                                        bench_));
 }
 
 std::string JournalDelivery::SendQueue() {

@@ -41,8 +41,11 @@ public:
     // At Finish, once the final protocol and its record are written: their entry, from this
     // bench. A simulator run's goes nowhere.
     std::string DeliverFinished(const std::filesystem::path& protocol);
-    // The same from the bytes Finish has just written, without reading the files again.
-    std::string DeliverFinished(const std::filesystem::path& protocol, std::string protocolBytes,
+    // The same from the verification in memory and the bytes Finish has just written at
+    // `moment`, without reading the files again.
+    std::string DeliverFinished(const VerificationRecord& record, const SignalStateTable& states,
+                                const StepResults& steps, const LocalTime& moment,
+                                const std::filesystem::path& protocol, std::string protocolBytes,
                                 std::string recordText);
 
 private:

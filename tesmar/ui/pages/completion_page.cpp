@@ -62,9 +62,11 @@ bool CCompletionPage::OnWizardFinish() {
     FinishWork work{context_.record, context_.results, context_.signalStates, context_.protocol,
                     context_.progress};
     if (JournalDelivery* journal = context_.journal) {
-        work.journal = [journal](const FinishedProtocol& written) {
-            return journal->DeliverFinished(written.protocol, written.protocolBytes,
-                                            written.recordText);
+        // On the work thread, while Finish keeps the verification to itself.
+        work.journal = [journal, this](const FinishedProtocol& written) {
+            return journal->DeliverFinished(context_.record, context_.signalStates,
+                                            context_.results, written.moment, written.protocol,
+                                            written.protocolBytes, written.recordText);
         };
     }
     finish_ = std::make_unique<FinishProcedure>(work, context_.prompts);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/protocol/record_file.h"
+#include "tests/support/fake_seams.h"
 #include "tests/support/file_bytes.h"
 #include "tests/tesmar/protocol/golden_files.h"
+#include "tests/tesmar/protocol/temp_folder.h"
 
 namespace tesmar {
 namespace {
@@ -38,6 +43,46 @@ TEST(FinishedVerificationTest, ReadsTheEntryFromTheRecord) {
         EXPECT_FALSE(entry.replaces);
     }
     EXPECT_THROW(FinishedVerification("{}", "", "", bench), RecordFileError);
+}
+
+// Finish hands the journal the verification in memory and the bytes it wrote; the entry is the
+// one read back from the files written, for every golden verification (passed, failed, no
+// result, either kind, any serial number).
+TEST(FinishedVerificationTest, TheEntryFromMemoryIsTheEntryReadFromTheFilesWritten) {
+    const BenchIdentity bench{"bench-7", "ivanov"};
+    int records = 0;
+    for (const auto& golden : std::filesystem::directory_iterator(testing::GoldenPath(""))) {
+        if (golden.path().extension() != ".json") {
+            continue;
+        }
+        SCOPED_TRACE(golden.path().filename().string());
+        ++records;
+        const RecordFile file = ParseRecordFile(testing::ReadBytes(golden.path()));
+        testing::TempFolder folder;
+        testing::FakeClock clock;
+        testing::ScriptedPrompts prompts;
+        testing::RecordingShell shell;
+        const ProtocolEnvironment environment{folder.path(), clock, prompts, shell};
+        const FinalProtocolFiles files = WriteFinalProtocolFiles(
+            file.record, file.steps, file.states, environment, file.localTime);
+        ASSERT_TRUE(files.protocol.Written() && files.record.Written());
+
+        const NewJournalEntry read = FinishedVerificationFiles(files.protocol.path, bench);
+        const NewJournalEntry memory = FinishedVerification(
+            file.record, file.states, file.steps, file.localTime, files.recordText,
+            files.protocolBytes, files.protocol.path.filename().string(), bench);
+        EXPECT_EQ(memory.record, read.record);
+        EXPECT_EQ(memory.protocol, read.protocol);
+        EXPECT_EQ(memory.protocolName, read.protocolName);
+        EXPECT_EQ(memory.serialNumber, read.serialNumber);
+        EXPECT_EQ(memory.kind, read.kind);
+        EXPECT_EQ(memory.verifiedAt, read.verifiedAt);
+        EXPECT_EQ(memory.verdict, read.verdict);
+        EXPECT_EQ(memory.bench, read.bench);
+        EXPECT_EQ(memory.loggedInAs, read.loggedInAs);
+        EXPECT_FALSE(memory.replaces);
+    }
+    EXPECT_GE(records, 10);
 }
 
 TEST(FinishedVerificationTest, ThisBenchHasANameAndAUser) {
