@@ -2,7 +2,6 @@
 #include <QDir>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "tesmar/ui/adapters/settings_profile.h"
 #include "tesmar/ui/adapters/work_thread.h"
 #include "tesmar/ui/adapters/worker_thread_line.h"
+#include "tesmar/ui/journal_at_start.h"
 #include "tesmar/ui/tesmar_sheet.h"
 
 #include "program_info.h"
@@ -109,25 +109,14 @@ int main(int argc, char** argv) {
     context.journal = &journal;
     // Finish's files and the journal are written here, away from the window; the journal is used
     // on this thread only. It goes before everything it uses.
-    std::string told;  // what the start's delivery has to say
     WorkThread work;
     context.work = &work;
 
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);
     prompts.SetOwner(&sheet);
-    // What an earlier run could not hand to the journal goes now, while the window is up; the
-    // operator hears of it once it is done.
-    work.Post([&journal, &told] { told = journal.DeliverWaiting(); },
-              [&prompts, &told](std::exception_ptr failure) {
-                  if (failure) {
-                      std::rethrow_exception(failure);
-                  }
-                  if (!told.empty()) {
-                      prompts.Message(told, MessageIcon::Warning, MessageButtons::Ok,
-                                      kMessageCaption);
-                  }
-              });
+    // What an earlier run could not hand to the journal goes now, while the window is up.
+    DeliverWaitingAtStart(work, journal, prompts);
     sheet.Run(marks.page);
     return 0;
 }

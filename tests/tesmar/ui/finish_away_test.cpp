@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/ui/adapters/work_thread.h"
+#include "tesmar/ui/journal_at_start.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tests/support/file_bytes.h"
@@ -347,6 +349,55 @@ TEST(FinishAway, CancelOrCloseDuringFinishLosesNothing) {
         EXPECT_EQ(b.Entries().size(), 1u);
         EXPECT_TRUE(FilesIn(b.h.DataFolder() / kUnfinishedFolderName).empty());
     }
+}
+
+// At start, the entries an earlier run left waiting go to the journal on the work thread while
+// the window's thread goes on; the operator hears of an unreachable journal on the window's
+// thread, and the entry keeps waiting.
+TEST(FinishAway, TheStartsJournalDeliveryRunsAwayAndTellsOnTheWindowsThread) {
+    QTemporaryDir folder;
+    const fs::path base(folder.path().toStdString());
+    JournalQueue queue(base / "queue");
+    NewJournalEntry waiting;
+    waiting.record = "{\"record\": 1}";
+    waiting.protocol = "protocol";
+    waiting.protocolName = "protocol.htm";
+    waiting.serialNumber = 42;
+    ASSERT_TRUE(queue.Put(waiting));
+    Gate gate;
+    std::atomic<std::thread::id> opened{};
+    JournalDelivery delivery(
+        [&]() -> std::unique_ptr<Journal> {
+            opened = std::this_thread::get_id();
+            if (!gate.Pass()) {
+                ADD_FAILURE() << "the journal's gate was never opened";
+            }
+            throw JournalError(JournalErrorCode::Unreachable, "server down");
+        },
+        queue, {"bench-3", "petrov"});
+    ThreadNotingPrompts prompts;
+    const std::thread::id window = std::this_thread::get_id();
+    bool firedDuringDelivery = false;
+    {
+        WorkThread work;
+        DeliverWaitingAtStart(work, delivery, prompts);
+        // Only this timer opens the gate: the delivery cannot end unless the window's events go
+        // on.
+        QTimer::singleShot(0, [&] {
+            firedDuringDelivery = prompts.scripted.shown.empty();
+            gate.Open();
+        });
+        EXPECT_TRUE(prompts.scripted.shown.empty()) << "nothing is asked before the delivery";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.scripted.shown.empty(); }, 60'000));
+    }
+    EXPECT_TRUE(firedDuringDelivery);
+    EXPECT_NE(opened.load(), window);
+    EXPECT_NE(opened.load(), std::thread::id{});
+    EXPECT_EQ(prompts.threads, std::set{window});
+    ASSERT_EQ(prompts.scripted.shown.size(), 1u);
+    EXPECT_THAT(prompts.scripted.shown[0].text, ::testing::HasSubstr("server down"));
+    EXPECT_EQ(prompts.scripted.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(queue.Waiting(), 1u) << "the entry waits for the next run";
 }
 
 }  // namespace
