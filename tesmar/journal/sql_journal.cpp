@@ -274,6 +274,7 @@ class SqlJournal final : public Journal {
 public:
     explicit SqlJournal(std::unique_ptr<SqlConnection> connection) : db_(std::move(connection)) {
         BringSchemaUpToDate();
+        IndexListedColumns();
     }
 
     bool Add(const NewJournalEntry& entry) override {
@@ -565,10 +566,19 @@ public:
         // dates are sorted out below (a short month moves a due date back by up to three days).
         const std::string latestDay =
             DayText(FromDay(AddDays(AddMonths(limit, -intervalMonths), 4))) + " 00:00:00";
-        const std::string sql =
-            "SELECT " + std::string(kListedColumns) +
-            " FROM entries WHERE id IN (SELECT entry_id FROM latest_verifications "
-            "WHERE verified_at < $1) AND verdict = $2";
+        // From the recorders' latest verifications (through their index by moment) to each one's
+        // entry by its id: a lookup per recorder listed, never a pass over every verification.
+        static const std::string kColumns = [] {
+            std::string columns = std::string("e.") + kListedColumns;
+            for (std::size_t at = columns.find(", "); at != std::string::npos;
+                 at = columns.find(", ", at + 4)) {
+                columns.replace(at, 2, ", e.");
+            }
+            return columns;
+        }();
+        const std::string sql = "SELECT " + kColumns +
+                                " FROM latest_verifications l JOIN entries e ON e.id = l.entry_id "
+                                "WHERE l.verified_at < $1 AND e.verdict = $2";
         std::vector<DueEntry> due;
         for (const SqlRow& row : db_->Run(
                  sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
@@ -639,6 +649,24 @@ private:
             return StoredNumber(text, what, 0, std::numeric_limits<int>::max());
         } catch (const UnreadableValue& bad) {
             throw JournalError(JournalErrorCode::Unreadable, bad.problem);
+        }
+    }
+
+    // SQLite keeps an entry's record and protocol in the entry's own page, so a listing that looks
+    // entries up one by one (the due list: one per recorder) reads a page of documents per entry.
+    // This index holds the listed columns, so that such a listing reads none. A SQLite journal is
+    // its bench's own file, so it is made on any open, outside the schema's versions (a PostgreSQL
+    // journal keeps the documents out of its rows itself); one that cannot be made, in a file
+    // opened read-only, only costs speed.
+    void IndexListedColumns() {
+        if (db_->BytesType() == "BYTEA" ||
+            !db_->Run("SELECT 1 FROM sqlite_master WHERE name = 'entries_listed'").empty()) {
+            return;
+        }
+        try {
+            db_->Run(std::string("CREATE INDEX IF NOT EXISTS entries_listed ON entries (") +
+                     kListedColumns + ")");
+        } catch (const JournalError&) {
         }
     }
 

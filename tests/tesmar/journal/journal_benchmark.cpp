@@ -1,6 +1,11 @@
 // The journal's figures on SQLite and on PostgreSQL (a server of its own, fsync on):
 // adds per second, a search by serial number, and the due list of the next 30 days, with
 // ENTRIES verifications in the journal (100000 unless given): tesmar_journal_benchmark [ENTRIES]
+//
+// The first verifications go in through Journal::Add, one transaction each, as Finish adds them,
+// and give the adds per second; the rest are written by one statement each on the database's
+// side, with the same values, so that a journal of 100,000 is filled in seconds, not the hours
+// that adds at the pace of the disk would take.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +15,7 @@
 #include <string>
 
 #include "tesmar/journal/journal.h"
+#include "tesmar/journal/sql_connection.h"
 #include "tests/support/postgres_server.h"
 
 namespace {
@@ -39,14 +45,86 @@ NewJournalEntry Verification(int n, int recorders) {
     return entry;
 }
 
-void Measure(const char* name, const JournalLocation& location, int entries) {
-    const std::unique_ptr<Journal> journal = OpenJournal(location);
-    const int recorders = std::max(1, entries / 5);
-    const Clock::time_point adding = Clock::now();
-    for (int n = 0; n < entries; ++n) {
-        journal->Add(Verification(n, recorders));
+// Verifications added one by one through Journal::Add, timed.
+constexpr int kTimedAdds = 2000;
+
+// Verifications `from` to `entries` - 1 as Verification(n) makes them (the record differs, so the
+// id is the number's; nobody reads it), and each recorder's latest verification with a result
+// again, in one transaction on the database's side.
+void Fill(SqlConnection& db, int from, int entries, int recorders, bool postgres) {
+    if (from >= entries) {
+        return;
     }
-    const double addMs = MillisecondsSince(adding);
+    const auto number = [&](const std::string& expression, int width) {
+        return postgres ? "lpad((" + expression + ")::text, " + std::to_string(width) + ", '0')"
+                        : "printf('%0" + std::to_string(width) + "d', " + expression + ")";
+    };
+    const std::string year = "(2021 + n / " + std::to_string(recorders) + ")";
+    const std::string moment = number(year, 4) + " || '-' || " + number("1 + n % 12", 2) +
+                               " || '-' || " + number("1 + n % 28", 2) + " || ' ' || " +
+                               number("9 + n % 8", 2) + " || ':' || " + number("n % 60", 2) +
+                               " || ':00'";
+    const std::string text = postgres ? "::text" : "";
+    const std::string bytes = postgres ? "convert_to(repeat('x', 1000) || n" + text + ", 'UTF8')"
+                                       : "CAST(printf('%.1000c', 'x') || n AS BLOB)";
+    const std::string protocol =
+        postgres ? "convert_to(repeat('p', 2000), 'UTF8')" : "zeroblob(2000)";
+    const std::string numbers =
+        postgres ? "SELECT n FROM generate_series(" + std::to_string(from) + ", " +
+                       std::to_string(entries - 1) + ") AS series(n)"
+                 : "WITH RECURSIVE series(n) AS (SELECT " + std::to_string(from) +
+                       " UNION ALL SELECT n + 1 FROM series WHERE n < " +
+                       std::to_string(entries - 1) + ") SELECT n FROM series";
+    db.BeginWrite();
+    db.Run(
+        "INSERT INTO entries (id, record, protocol, protocol_name, serial_number, kind, "
+        "verified_at, verdict, bench, logged_in_as) SELECT " +
+        number("n", 64) + ", " + bytes + ", " + protocol + ", 'protocol-' || n" + text +
+        " || '.htm', (10000 + n % " + std::to_string(recorders) + ")" + text + ", CASE WHEN n < " +
+        std::to_string(recorders) + " THEN " +
+        std::to_string(static_cast<int>(VerificationKind::Primary)) + " ELSE " +
+        std::to_string(static_cast<int>(VerificationKind::Periodic)) + " END, " + moment +
+        ", CASE WHEN n % 17 = 0 THEN " + std::to_string(static_cast<int>(Verdict::Failed)) +
+        " ELSE " + std::to_string(static_cast<int>(Verdict::Passed)) + " END, 'bench-' || (n % 4)" +
+        text + ", 'metrologist' FROM (" + numbers + ") AS made");
+    db.Run("DELETE FROM latest_verifications");
+    const std::string withResult =
+        "verdict <> " + std::to_string(static_cast<int>(Verdict::NoResult));
+    db.Run(postgres ? "INSERT INTO latest_verifications (serial_number, entry_id, verified_at) "
+                      "SELECT DISTINCT ON (serial_number) serial_number, id, verified_at FROM "
+                      "entries WHERE " +
+                          withResult + " ORDER BY serial_number, verified_at DESC"
+                    // SQLite takes the other columns from the row of the max().
+                    : "INSERT INTO latest_verifications (serial_number, entry_id, verified_at) "
+                      "SELECT serial_number, id, max(verified_at) FROM entries WHERE " +
+                          withResult + " GROUP BY serial_number");
+    db.Run("COMMIT");
+    if (postgres) {
+        db.Run("ANALYZE");
+    }
+}
+
+void Measure(const char* name, const JournalLocation& location, int entries) {
+    const int recorders = std::max(1, entries / 5);
+    const int timed = std::min(entries, kTimedAdds);
+    double addMs = 0;
+    {
+        const std::unique_ptr<Journal> journal = OpenJournal(location);
+        const Clock::time_point adding = Clock::now();
+        for (int n = 0; n < timed; ++n) {
+            journal->Add(Verification(n, recorders));
+        }
+        addMs = MillisecondsSince(adding);
+    }
+    const bool postgres = location.kind == JournalLocation::Kind::PostgreSQL;
+    {
+        const std::unique_ptr<SqlConnection> db =
+            postgres ? OpenPostgresConnection(location.target, location.target)
+                     : OpenSqliteConnection(location.target, false);
+        Fill(*db, timed, entries, recorders, postgres);
+    }
+    // Opened again, as a program starting on a journal of that size.
+    const std::unique_ptr<Journal> journal = OpenJournal(location);
 
     std::mt19937 draw(1);
     constexpr int kSearches = 1000;
@@ -69,7 +147,7 @@ void Measure(const char* name, const JournalLocation& location, int entries) {
     std::printf(
         "%-10s %8d entries  %8.0f adds/s  search by serial %6.3f ms (%zu found)  "
         "due list, next 30 days %7.2f ms (%zu recorders)\n",
-        name, entries, entries / (addMs / 1000.0), searchMs, found / kSearches, dueMs, due);
+        name, entries, timed / (addMs / 1000.0), searchMs, found / kSearches, dueMs, due);
     std::fflush(stdout);
 }
 
