@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include "tesmar/core/close_query.h"
 #include "tesmar/journal/journal_delivery.h"
+#include "tesmar/print/protocol_pdf.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/ui/adapters/work_thread.h"
@@ -349,6 +351,60 @@ TEST(FinishAway, CancelOrCloseDuringFinishLosesNothing) {
         EXPECT_EQ(b.Entries().size(), 1u);
         EXPECT_TRUE(FilesIn(b.h.DataFolder() / kUnfinishedFolderName).empty());
     }
+}
+
+// A PDF without the two things that differ from one printing to the next: its creation date
+// and its document id.
+std::string WithoutDateAndId(const std::string& pdf) {
+    QByteArray bytes = QByteArray::fromStdString(pdf);
+    static const QRegularExpression varying(R"(/CreationDate \([^)]*\)|/ID \[[^\]]*\])");
+    QString latin = QString::fromLatin1(bytes);
+    latin.remove(varying);
+    return latin.toLatin1().toStdString();
+}
+
+// The PDF is printed on the work thread: Qt's text layout and PDF writer there give the very
+// document the window's thread gives, every page of a protocol longer than several pages.
+TEST(FinishAway, ThePdfPrintedOnTheWorkThreadIsTheOnePrintedOnTheWindowsThread) {
+    std::string html = "<html><head><title>Протокол</title></head><body><h1>Протокол поверки</h1>";
+    for (int section = 1; section <= 6; ++section) {
+        html += "<h2>Раздел " + std::to_string(section) + "</h2><table border=\"1\">";
+        for (int row = 1; row <= 40; ++row) {
+            html += "<tr><td>Сигнал " + std::to_string(row) + "</td><td>" +
+                    std::to_string(section * 1000 + row) + ",25</td><td>годен</td></tr>";
+        }
+        html += "</table><p>Заключение по разделу " + std::to_string(section) + ".</p>";
+    }
+    html += "<p>Дата: 15.12.2026</p></body></html>";
+
+    const std::string here = ProtocolPdf(html);
+    std::string away;
+    std::atomic<std::thread::id> printedOn{};
+    {
+        WorkThread work;
+        bool done = false;
+        work.Post(
+            [&] {
+                printedOn = std::this_thread::get_id();
+                away = ProtocolPdf(html);
+            },
+            [&](std::exception_ptr failure) {
+                EXPECT_FALSE(failure);
+                done = true;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60'000));
+    }
+    EXPECT_NE(printedOn.load(), std::this_thread::get_id());
+    // Several pages: the page breaks are laid out there too.
+    const auto count = [&](const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = here.find(what); at != std::string::npos; at = here.find(what, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_GE(count("/Type /Page") - count("/Type /Pages"), 3u);
+    EXPECT_EQ(WithoutDateAndId(away), WithoutDateAndId(here));
 }
 
 // At start, the entries an earlier run left waiting go to the journal on the work thread while
