@@ -42,7 +42,7 @@ FinishProcedure::Body FinishProcedure::Run() {
         }
         if (progress) {
             std::function<void()> end = [progress] { progress->End(); };
-            co_await Away(std::move(end));
+            co_await Away(end);
         }
         end_ = FinishEnd::Close;
         co_return Step::Success();
@@ -57,7 +57,7 @@ FinishProcedure::Body FinishProcedure::Run() {
             moment_ = progress ? progress->FinishingMoment(now_) : now_;
             Write();
         };
-        co_await Away(std::move(write));
+        co_await Away(write);
     }
     while (!files_.protocol.Written() || !files_.record.Written()) {
         const MessagePrompt failed{WriteFailureText(files_), MessageIcon::Warning,
@@ -69,7 +69,7 @@ FinishProcedure::Body FinishProcedure::Run() {
                 std::function<void()> leave = [progress, &where] {
                     where = progress->LeaveForNextStart();
                 };
-                co_await Away(std::move(leave));
+                co_await Away(leave);
                 const MessagePrompt kept{
                     "Поверка не завершена.\n" + FileLines(files_) + "\n" + where,
                     MessageIcon::Warning};
@@ -79,7 +79,7 @@ FinishProcedure::Body FinishProcedure::Run() {
             co_return Step::Success();
         }
         std::function<void()> again = [this] { Write(); };
-        co_await Away(std::move(again));
+        co_await Away(again);
     }
 
     const bool pdfWritten = !files_.pdf || files_.pdf->Written();
@@ -103,7 +103,7 @@ FinishProcedure::Body FinishProcedure::Run() {
             told_ = work_.journal(
                 {files_.protocol.path, moment_, files_.protocolBytes, files_.recordText});
         };
-        co_await Away(std::move(deliver));
+        co_await Away(deliver);
         if (!told_.empty()) {
             const MessagePrompt told{told_, MessageIcon::Warning};
             co_await Tell(prompts_, told);
@@ -113,7 +113,7 @@ FinishProcedure::Body FinishProcedure::Run() {
     // writes the same files and offers the journal the same entry.
     if (progress) {
         std::function<void()> end = [progress] { progress->End(); };
-        co_await Away(std::move(end));
+        co_await Away(end);
     }
     progress_ = 3;
     end_ = FinishEnd::Close;

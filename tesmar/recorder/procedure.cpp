@@ -191,8 +191,8 @@ Procedure::SerialNumberAwaiter Procedure::AskSerialNumber(OperatorPrompts& promp
     return {this};
 }
 
-Procedure::WorkAwaiter Procedure::Away(std::function<void()> work) {
-    asked_ = Step::Do(std::move(work));
+Procedure::WorkAwaiter Procedure::Away(const std::function<void()>& work) {
+    asked_ = Step::Do(work);
     return {this};
 }
 

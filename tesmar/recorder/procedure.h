@@ -192,7 +192,7 @@ protected:
     AnswerAwaiter Tell(OperatorPrompts& prompts, const MessagePrompt& message);
     SerialNumberAwaiter AskSerialNumber(OperatorPrompts& prompts);
     // Has `work` done away from the window's thread; whatever it throws is thrown here.
-    WorkAwaiter Away(std::function<void()> work);
+    WorkAwaiter Away(const std::function<void()>& work);
     PauseAwaiter Pause(std::chrono::milliseconds delay);
     // Runs another procedure inside this one: its asks are this one's until it ends; the
     // awaited value is its end step. It must outlive its run.
