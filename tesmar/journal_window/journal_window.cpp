@@ -1,7 +1,11 @@
 #include "tesmar/journal_window/journal_window.h"
 
 #include <stdlib.h>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -12,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +28,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <set>
 
 #include "tesmar/journal_tools/csv_table.h"
@@ -30,6 +36,7 @@
 #include "tesmar/journal_tools/journal_upload.h"
 #include "tesmar/journal_tools/protocol_copy.h"
 #include "tesmar/journal_tools/protocol_import.h"
+#include "tesmar/journal_tools/recorder_history.h"
 #include "tesmar/journal_window/journal_table_model.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/registry/lab_settings.h"
@@ -172,6 +179,8 @@ JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentit
       print_(new QPushButton(tr("&Печать..."))),
       exportDue_(new QPushButton(tr("&Экспорт CSV..."))),
       dueStatus_(StatusLine()),
+      historyChart_(new QChartView),
+      historyStatus_(StatusLine()),
       importTicks_(new QTimer(this)) {
     setWindowTitle(tr("Журнал поверок"));
     sorted_->setSourceModel(model_);
@@ -190,12 +199,15 @@ JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentit
     }
     tabs_->addTab(JournalPage(), tr("Ж&урнал"));
     tabs_->addTab(DuePage(), tr("Сроки пов&ерки"));
+    tabs_->addTab(HistoryPage(), tr("Истори&я"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1) {
             RefreshDue();
+        } else if (page == 2) {
+            RefreshHistory();
         }
     });
     connect(importTicks_, &QTimer::timeout, this, &JournalWindow::ImportSome);
@@ -270,6 +282,9 @@ QWidget* JournalWindow::JournalPage() {
         ShowCount();
     });
     const auto selectionChanged = [this] {
+        if (tabs_->currentIndex() == 2) {
+            RefreshHistory();
+        }
         const bool any = table_->selectionModel()->hasSelection();
         for (QPushButton* button : {open_, details_, upload_}) {
             button->setEnabled(any && !importer_);
@@ -334,6 +349,109 @@ QWidget* JournalWindow::DuePage() {
         }
     });
     return page;
+}
+
+QWidget* JournalWindow::HistoryPage() {
+    auto* page = new QWidget;
+    historyChart_->setRenderHint(QPainter::Antialiasing);
+    historyChart_->setMinimumHeight(200);
+    historyStatus_->setText(
+        tr("Выберите строку журнала: здесь будут все поверки её регистратора."));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(historyChart_, 1);
+    layout->addWidget(historyStatus_);
+    return page;
+}
+
+void JournalWindow::RefreshHistory() {
+    static const std::array<const char*, kHistoryGroupCount> kGroups{
+        QT_TR_NOOP("Отклонение напряжения"),
+        QT_TR_NOOP("Частота"),
+        QT_TR_NOOP("Несимметрия"),
+        QT_TR_NOOP("Гармоники"),
+        QT_TR_NOOP("Провалы"),
+        QT_TR_NOOP("Перенапряжения"),
+        QT_TR_NOOP("Длительность событий")};
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignRight);
+    const std::vector<std::string> ids = SelectedIds();
+    std::optional<JournalEntry> selected;
+    if (!ids.empty()) {
+        try {
+            selected = journal_.Get(ids.front());
+        } catch (const JournalError& e) {
+            historyStatus_->setText(tr("Не удалось прочитать журнал.") + " " + Details(e.what()));
+        }
+    }
+    std::vector<HistoryPoint> points;
+    if (selected) {
+        try {
+            points = RecorderHistory(journal_, selected->serialNumber);
+        } catch (const JournalError& e) {
+            historyStatus_->setText(tr("Не удалось прочитать журнал.") + " " + Details(e.what()));
+        }
+    }
+    if (points.empty()) {
+        historyChart_->setChart(chart);
+        if (!selected) {
+            historyStatus_->setText(
+                tr("Выберите строку журнала: здесь будут все поверки её регистратора."));
+        }
+        return;
+    }
+    chart->setTitle(tr("Регистратор № %1: наибольшая погрешность группы в долях допуска")
+                        .arg(QString::fromStdString(SerialText(selected->serialNumber))));
+    const auto when = [](const LocalTime& t) {
+        return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute))
+            .toMSecsSinceEpoch();
+    };
+    auto* time = new QDateTimeAxis;
+    time->setFormat("yyyy-MM-dd");
+    time->setTitleText(tr("Поверка"));
+    auto* share = new QValueAxis;
+    share->setTitleText(tr("Доля допуска, %"));
+    share->setLabelFormat("%.0f");
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(share, Qt::AlignLeft);
+    double highest = 100;
+    for (int g = 0; g < kHistoryGroupCount; ++g) {
+        auto* series = new QLineSeries;
+        series->setName(tr(kGroups[static_cast<std::size_t>(g)]));
+        series->setPointsVisible(true);
+        for (const HistoryPoint& point : points) {
+            if (const auto& value = point.share[static_cast<std::size_t>(g)]) {
+                series->append(static_cast<qreal>(when(point.verifiedAt)), *value * 100);
+                highest = std::max(highest, *value * 100);
+            }
+        }
+        if (series->count() == 0) {
+            delete series;
+            continue;
+        }
+        chart->addSeries(series);
+        series->attachAxis(time);
+        series->attachAxis(share);
+    }
+    // The limit: a recorder drifting toward it is seen before it fails.
+    auto* limit = new QLineSeries;
+    limit->setName(tr("Допуск (100 %)"));
+    QPen pen(Qt::red);
+    pen.setWidth(2);
+    pen.setStyle(Qt::DashLine);
+    limit->setPen(pen);
+    const qint64 first = when(points.front().verifiedAt);
+    const qint64 last = std::max(when(points.back().verifiedAt), first + 86400000);
+    limit->append(static_cast<qreal>(first), 100);
+    limit->append(static_cast<qreal>(last), 100);
+    chart->addSeries(limit);
+    limit->attachAxis(time);
+    limit->attachAxis(share);
+    time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    share->setRange(0, std::ceil(highest * 1.1 / 10) * 10);
+    historyChart_->setChart(chart);
+    historyStatus_->setText(tr("Поверок: %1, последняя %2.")
+                                .arg(points.size())
+                                .arg(QString::fromStdString(MomentText(points.back().verifiedAt))));
 }
 
 JournalWindow::~JournalWindow() = default;

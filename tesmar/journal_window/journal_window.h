@@ -12,6 +12,7 @@
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal_tools/registry_details.h"
 
+class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -73,6 +74,12 @@ public:
     // Writes the due list as PDF and opens it in the desktop's viewer, where it is printed.
     std::optional<std::filesystem::path> PrintDue();
 
+    // The history page: every verification of the selected row's recorder, each check group's
+    // largest error as a share of its tolerance, with the 100 % line.
+    void RefreshHistory();
+    QChartView* HistoryChart() const { return historyChart_; }
+    QLabel* HistoryStatus() const { return historyStatus_; }
+
     QTabWidget* Tabs() const { return tabs_; }
     QLineEdit* SerialField() const { return serial_; }
     QLineEdit* FromField() const { return from_; }
@@ -105,6 +112,7 @@ protected:
 private:
     QWidget* JournalPage();
     QWidget* DuePage();
+    QWidget* HistoryPage();
     JournalFilter Filter();
     void ShowCount();
     void ImportSome();
@@ -148,6 +156,8 @@ private:
     QPushButton* print_;
     QPushButton* exportDue_;
     QLabel* dueStatus_;
+    QChartView* historyChart_;
+    QLabel* historyStatus_;
     QTimer* importTicks_;
     std::unique_ptr<ProtocolImport> importer_;
     std::optional<std::filesystem::path> lab_;

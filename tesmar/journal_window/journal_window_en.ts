@@ -412,7 +412,7 @@
     </message>
     <message>
         <source>наклейка «%1» не принята: номер наклейки — 11 цифр.</source>
-        <translation>sticker "%1" not taken: a sticker's number is 11 digits.</translation>
+        <translation>sticker &quot;%1&quot; not taken: a sticker&apos;s number is 11 digits.</translation>
     </message>
     <message>
         <source>владелец не принят: нужен текст до 512 знаков без управляющих символов.</source>
@@ -465,6 +465,62 @@
     <message>
         <source>%1: журнал не принял (подробности: %2).</source>
         <translation>%1: the journal did not take it (details: %2).</translation>
+    </message>
+    <message>
+        <source>Истори&amp;я</source>
+        <translation>Histor&amp;y</translation>
+    </message>
+    <message>
+        <source>Выберите строку журнала: здесь будут все поверки её регистратора.</source>
+        <translation>Select a row of the journal: every verification of its recorder is shown here.</translation>
+    </message>
+    <message>
+        <source>Отклонение напряжения</source>
+        <translation>Voltage deviation</translation>
+    </message>
+    <message>
+        <source>Частота</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Несимметрия</source>
+        <translation>Unbalance</translation>
+    </message>
+    <message>
+        <source>Гармоники</source>
+        <translation>Harmonics</translation>
+    </message>
+    <message>
+        <source>Провалы</source>
+        <translation>Dips</translation>
+    </message>
+    <message>
+        <source>Перенапряжения</source>
+        <translation>Overvoltages</translation>
+    </message>
+    <message>
+        <source>Длительность событий</source>
+        <translation>Event duration</translation>
+    </message>
+    <message>
+        <source>Регистратор № %1: наибольшая погрешность группы в долях допуска</source>
+        <translation>Recorder No. %1: each group's largest error as a share of its tolerance</translation>
+    </message>
+    <message>
+        <source>Поверка</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>Доля допуска, %</source>
+        <translation>Share of the tolerance, %</translation>
+    </message>
+    <message>
+        <source>Допуск (100 %)</source>
+        <translation>Tolerance (100 %)</translation>
+    </message>
+    <message>
+        <source>Поверок: %1, последняя %2.</source>
+        <translation>Verifications: %1, the latest %2.</translation>
     </message>
 </context>
 </TS>

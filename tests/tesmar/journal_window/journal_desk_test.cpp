@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -94,6 +98,14 @@ QStringList Texts(QWidget* root) {
             for (int i = 0; i < tabs->count(); ++i) {
                 texts << tabs->tabText(i);
             }
+        } else if (auto* view = qobject_cast<QChartView*>(widget)) {
+            texts << view->chart()->title();
+            for (const QAbstractAxis* axis : view->chart()->axes()) {
+                texts << axis->titleText();
+            }
+            for (const QAbstractSeries* series : view->chart()->series()) {
+                texts << series->name();
+            }
         } else if (auto* table = qobject_cast<QTableView*>(widget)) {
             const QAbstractItemModel* model = table->model();
             for (int c = 0; c < model->columnCount(); ++c) {
@@ -175,6 +187,9 @@ TEST_P(OneLanguage, EveryTextOfTheWindowAndItsWorkIsInTheDesktopsLanguage) {
     w.TextFilter()->clear();
     bench.Select({"00500"});
     walk("selected");
+    w.Tabs()->setCurrentIndex(2);
+    walk("history");
+    w.Tabs()->setCurrentIndex(0);
 
     // The registry's work on the selection, and its refusals.
     w.SetDetailsOfSelection(
@@ -509,7 +524,7 @@ TEST(JournalDesk, AnswersTheKeyboard) {
     // Every label's and button's access key is its page's own.
     for (int page = 0; page < w.Tabs()->count(); ++page) {
         std::map<QChar, QString> keys;
-        QStringList texts{w.Tabs()->tabText(0), w.Tabs()->tabText(1)};
+        QStringList texts{w.Tabs()->tabText(0), w.Tabs()->tabText(1), w.Tabs()->tabText(2)};
         for (QWidget* widget : w.Tabs()->widget(page)->findChildren<QWidget*>()) {
             if (auto* label = qobject_cast<QLabel*>(widget)) {
                 texts << label->text();
@@ -529,8 +544,64 @@ TEST(JournalDesk, AnswersTheKeyboard) {
                 << text.toStdString() << " and " << keys[key].toStdString();
             keys[key] = text;
         }
-        EXPECT_GE(withKeys, page == 0 ? 15 : 6);
+        EXPECT_GE(withKeys, page == 0 ? 15 : page == 1 ? 6 : 3);
     }
+}
+
+// The series of a chart by name: its points.
+std::map<QString, QList<QPointF>> Series(const QChart* chart) {
+    std::map<QString, QList<QPointF>> series;
+    for (QAbstractSeries* one : chart->series()) {
+        series[one->name()] = static_cast<QLineSeries*>(one)->points();
+    }
+    return series;
+}
+
+TEST(JournalDesk, TheHistoryShowsEveryVerificationOfTheRecorderAgainstItsTolerance) {
+    DeskBench bench(false);
+    JournalWindow& w = *bench.window;
+    // A failed verification of the recorder verified five times, the sixth and latest.
+    bench.journal->Add(Verification("phase_b_beyond_tolerance", kFiveTimes, Moment(2026, 11, 1)));
+    w.SerialField()->setText("500");
+    ASSERT_EQ(w.Table()->model()->rowCount(), 6);
+    w.Table()->selectRow(1);
+    w.Tabs()->setCurrentIndex(2);
+    const std::map<QString, QList<QPointF>> series = Series(w.HistoryChart()->chart());
+    ASSERT_TRUE(series.contains("Допуск (100 %)"));
+    for (const QPointF& point : series.at("Допуск (100 %)")) {
+        EXPECT_EQ(point.y(), 100.0);
+    }
+    ASSERT_GE(series.size(), 3u) << "the limit and at least two groups";
+    bool beyond = false;
+    for (const auto& [name, points] : series) {
+        if (name == "Допуск (100 %)") {
+            continue;
+        }
+        // One point per verification, in the order they were made.
+        ASSERT_EQ(points.size(), 6) << name.toStdString();
+        for (int i = 1; i < points.size(); ++i) {
+            EXPECT_LT(points[i - 1].x(), points[i].x()) << name.toStdString();
+        }
+        // The five that passed stay within the tolerance; the one that failed goes beyond it in
+        // some group.
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_LE(points[i].y(), 100.0) << name.toStdString() << " " << i;
+        }
+        beyond = beyond || points[5].y() > 100.0;
+    }
+    EXPECT_TRUE(beyond);
+    EXPECT_TRUE(w.HistoryStatus()->text().startsWith("Поверок: 6"))
+        << w.HistoryStatus()->text().toStdString();
+
+    // Another row, another recorder: the chart follows the selection.
+    w.SerialField()->setText("");
+    for (int row = 0; row < w.Table()->model()->rowCount(); ++row) {
+        if (bench.Cell(row, EntryColumn::Serial) == "00101") {
+            w.Table()->selectRow(row);
+        }
+    }
+    EXPECT_TRUE(w.HistoryChart()->chart()->title().contains("00101"))
+        << w.HistoryChart()->chart()->title().toStdString();
 }
 
 TEST(JournalDesk, WithoutAViewerTheCopysPathIsTold) {
@@ -584,7 +655,7 @@ TEST(JournalDesk, FitsFrom1366x768DownToItsScaleOfOneAndAHalf) {
     EXPECT_EQ(w.minimumSizeHint().width(), hint.width());
     w.Refresh();
     for (const QSize screen : {QSize(1366, 700), QSize(911, 450)}) {
-        for (int page = 0; page < 2; ++page) {
+        for (int page = 0; page < w.Tabs()->count(); ++page) {
             w.Tabs()->setCurrentIndex(page);
             w.resize(screen);
             QApplication::processEvents();

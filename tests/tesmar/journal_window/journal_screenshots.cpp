@@ -1,11 +1,13 @@
 // Writes pictures of the journal window into the folder given (docs/screenshots by default): the
-// table of a lab's year, the due page and an import under way on a 1366 x 768 screen, and the
-// table again on that screen at 1.5 scale ("1.5" as the second argument). Runs offscreen over a
-// SQLite journal.
+// table of a lab's year, the due page, a recorder's history and an import under way on a 1366 x 768
+// screen, and the table again on that screen at 1.5 scale ("1.5" as the second argument). Runs
+// offscreen over a SQLite journal.
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <cstdio>
 #include <string_view>
 
@@ -78,6 +80,20 @@ int main(int argc, char** argv) {
     if (!Save(window, folder, "journal-due")) {
         return 1;
     }
+    // A recorder verified once a year, failed the last time: its history.
+    for (int year = 2022; year <= 2026; ++year) {
+        bench.journal->Add(tesmar::testing::Verification(
+            year == 2026 ? "phase_b_beyond_tolerance" : "periodic_all_pass", 777,
+            tesmar::testing::Moment(year, 3, 2, 10), "bench-1"));
+    }
+    window.Tabs()->setCurrentIndex(0);
+    window.SerialField()->setText("777");
+    window.Table()->selectRow(0);
+    window.Tabs()->setCurrentIndex(2);
+    if (!Save(window, folder, "journal-history")) {
+        return 1;
+    }
+    window.SerialField()->setText("");
     window.Tabs()->setCurrentIndex(0);
 
     const auto protocols = bench.folder.path() / "Protocol";
