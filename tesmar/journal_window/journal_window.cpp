@@ -363,6 +363,12 @@ QWidget* JournalWindow::HistoryPage() {
     return page;
 }
 
+void JournalWindow::ShowChart(QChart* chart) {
+    // The view gives up the chart it showed without deleting it.
+    const std::unique_ptr<QChart> shown(historyChart_->chart());
+    historyChart_->setChart(chart);
+}
+
 void JournalWindow::RefreshHistory() {
     static const std::array<const char*, kHistoryGroupCount> kGroups{
         QT_TR_NOOP("Отклонение напряжения"),
@@ -392,7 +398,7 @@ void JournalWindow::RefreshHistory() {
         }
     }
     if (points.empty()) {
-        historyChart_->setChart(chart);
+        ShowChart(chart);
         if (!selected) {
             historyStatus_->setText(
                 tr("Выберите строку журнала: здесь будут все поверки её регистратора."));
@@ -448,7 +454,7 @@ void JournalWindow::RefreshHistory() {
     limit->attachAxis(share);
     time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
     share->setRange(0, std::ceil(highest * 1.1 / 10) * 10);
-    historyChart_->setChart(chart);
+    ShowChart(chart);
     historyStatus_->setText(tr("Поверок: %1, последняя %2.")
                                 .arg(points.size())
                                 .arg(QString::fromStdString(MomentText(points.back().verifiedAt))));

@@ -12,6 +12,7 @@
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal_tools/registry_details.h"
 
+class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -113,6 +114,7 @@ private:
     QWidget* JournalPage();
     QWidget* DuePage();
     QWidget* HistoryPage();
+    void ShowChart(QChart* chart);
     JournalFilter Filter();
     void ShowCount();
     void ImportSome();
