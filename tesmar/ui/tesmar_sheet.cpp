@@ -218,7 +218,11 @@ void CTesmarSheet::Finish() {
 }
 
 void CTesmarSheet::FinishDecided(bool close) {
-    // A close confirmed meanwhile goes its own way.
+    // A close confirmed meanwhile goes its own way; one still asked about waits for the answer.
+    if (asking_) {
+        finishedWhileAsking_ = close;
+        return;
+    }
     if (close && !closeAfterExchange_ && !closing_->Running()) {
         accept();
     }
@@ -242,9 +246,14 @@ void CTesmarSheet::reject() {
         if (const auto verdict = std::exchange(decidedWhileAsking_, std::nullopt)) {
             NextDecided(*verdict);
         }
+        if (std::exchange(finishedWhileAsking_, false)) {
+            accept();
+        }
         return;
     }
     decidedWhileAsking_.reset();
+    // Finish ended while the question was open: the verification is finished; the close follows.
+    finishedWhileAsking_ = false;
     // The page's work still uses the record: it is kept once the work has stopped.
     WizardPage* current = Page(navigation_.Current());
     keepAfterExchange_ = current && current->RecordInUse();

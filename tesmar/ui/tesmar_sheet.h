@@ -113,6 +113,8 @@ private:
     std::optional<NextVerdict> decided_;
     // A check ended while the close question was open: taken up when the answer is No.
     std::optional<NextVerdict> decidedWhileAsking_;
+    // Finish ended, the wizard to close, while the close question was open.
+    bool finishedWhileAsking_ = false;
 };
 
 }  // namespace tesmar

@@ -353,6 +353,46 @@ TEST(FinishAway, CancelOrCloseDuringFinishLosesNothing) {
     }
 }
 
+// Finish ends while "Закрыть программу?" is still open: "Нет" closes the wizard as Finish's end
+// would have; "Да" closes it too. Either way the wizard closes once, the verification finished:
+// one protocol, one entry, nothing kept aside.
+TEST(FinishAway, FinishEndingWhileTheCloseQuestionIsOpenClosesOnceWithTheVerificationFinished) {
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::No ? "No" : "Yes");
+        AwayBench b;
+        Gate gate;
+        b.journalGate = &gate;
+        CCompletionPage* page = b.OpenCompletion();
+        ASSERT_NE(page, nullptr);
+        int closes = 0;
+        QObject::connect(b.h.sheet.get(), &QDialog::finished, [&closes] { ++closes; });
+        bool endedWhileAsked = false;
+        b.h.prompts.onMessage = [&](const std::string& text) {
+            if (text != kCloseQuestion) {
+                return;
+            }
+            // The operator thinks it over while Finish ends.
+            gate.Open();
+            endedWhileAsked = QTest::qWaitFor([&] { return !page->ExchangeRunning(); }, 60'000) &&
+                              b.h.sheet->isVisible();
+        };
+        b.h.prompts.answers = {answer};
+        b.h.sheet->FinishButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60'000));
+        b.h.sheet->CancelButton()->click();
+        ASSERT_TRUE(b.Closed());
+        EXPECT_TRUE(endedWhileAsked) << "the wizard waits for the answer";
+        QTest::qWait(0);
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(b.h.sheet->result(),
+                  answer == Answer::No ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(FinalProtocols(b.Folder()).size(), 1u);
+        EXPECT_EQ(b.Entries().size(), 1u);
+        EXPECT_FALSE(fs::exists(b.h.progressFile->Path()));
+        EXPECT_TRUE(FilesIn(b.h.DataFolder() / kUnfinishedFolderName).empty());
+    }
+}
+
 // A PDF without the two things that differ from one printing to the next: its creation date
 // and its document id.
 std::string WithoutDateAndId(const std::string& pdf) {
