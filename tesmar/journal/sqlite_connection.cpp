@@ -51,6 +51,10 @@ public:
         // Readers do not wait for a writer, and a commit survives a killed process.
         Run("PRAGMA journal_mode=WAL", {});
         Run("PRAGMA synchronous=FULL", {});
+        // Up to 64 MiB of pages kept between statements (SQLite's default is 2 MiB): the listed
+        // columns of 100,000 entries and the latest verifications stay in memory, so a listing
+        // read again (the window's due list) asks the operating system for no page.
+        Run("PRAGMA cache_size=-65536", {});
     }
 
     ~SqliteConnection() override { sqlite3_close(db_); }

@@ -6,6 +6,7 @@
 // and give the adds per second; the rest are written by one statement each on the database's
 // side, with the same values, so that a journal of 100,000 is filled in seconds, not the hours
 // that adds at the pace of the disk would take.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,15 @@ namespace {
 
 using namespace tesmar;
 using Clock = std::chrono::steady_clock;
+
+// This process's processor time (user and system), in ms: on a machine shared with other work
+// the wall time of a read waits for the processor too; on SQLite this is all of its work.
+double ProcessMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -138,16 +148,20 @@ void Measure(const char* name, const JournalLocation& location, int entries) {
 
     constexpr int kDueLists = 20;
     std::size_t due = 0;
+    const double processBefore = ProcessMilliseconds();
     const Clock::time_point listing = Clock::now();
     for (int i = 0; i < kDueLists; ++i) {
         due = journal->DueList(12, {2026, 3, 15}, 30).size();
     }
     const double dueMs = MillisecondsSince(listing) / kDueLists;
+    const double dueProcessMs = (ProcessMilliseconds() - processBefore) / kDueLists;
 
     std::printf(
         "%-10s %8d entries  %8.0f adds/s  search by serial %6.3f ms (%zu found)  "
-        "due list, next 30 days %7.2f ms (%zu recorders)\n",
-        name, entries, timed / (addMs / 1000.0), searchMs, found / kSearches, dueMs, due);
+        "due list, next 30 days %7.2f ms (%zu recorders; %.2f ms of this process's processor "
+        "time)\n",
+        name, entries, timed / (addMs / 1000.0), searchMs, found / kSearches, dueMs, due,
+        dueProcessMs);
     std::fflush(stdout);
 }
 
