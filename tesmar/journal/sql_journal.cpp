@@ -159,26 +159,31 @@ int StoredNumber(const std::optional<std::string>& text, const char* column, int
     return value;
 }
 
-JournalEntry Listed(const SqlRow& row) {
+// The row's texts are taken out of it, the numbers first: a row that cannot be read still holds
+// its id, which names it.
+JournalEntry Listed(SqlRow& row) {
     JournalEntry entry;
-    entry.id = row.at(0).value_or("");
-    entry.protocolName = row.at(1).value_or("");
     entry.serialNumber =
         StoredNumber(row.at(2), "serial_number", 0, std::numeric_limits<std::int32_t>::max());
     entry.kind = static_cast<VerificationKind>(StoredNumber(row.at(3), "kind", 0, 1));
     entry.verifiedAt = ParseTime(row.at(4));
     entry.verdict = static_cast<Verdict>(StoredNumber(row.at(5), "verdict", 0, 2));
-    entry.bench = row.at(6).value_or("");
-    entry.loggedInAs = row.at(7).value_or("");
-    entry.replaces = row.at(8);
-    entry.metrologist = row.at(9);
-    entry.owner = row.at(10);
-    entry.sticker = row.at(11);
     entry.registry.state =
         static_cast<RegistryState>(StoredNumber(row.at(12), "registry_state", 0, 2));
-    entry.registry.uploadFile = row.at(13).value_or("");
-    entry.registry.uploadDate = row.at(14).value_or("");
-    entry.registry.uploadId = row.at(15).value_or("");
+    const auto take = [&row](std::size_t column) {
+        return std::move(row.at(column)).value_or(std::string());
+    };
+    entry.id = take(0);
+    entry.protocolName = take(1);
+    entry.bench = take(6);
+    entry.loggedInAs = take(7);
+    entry.replaces = std::move(row.at(8));
+    entry.metrologist = std::move(row.at(9));
+    entry.owner = std::move(row.at(10));
+    entry.sticker = std::move(row.at(11));
+    entry.registry.uploadFile = take(13);
+    entry.registry.uploadDate = take(14);
+    entry.registry.uploadId = take(15);
     return entry;
 }
 
@@ -361,7 +366,7 @@ public:
         }
         sql += " ORDER BY verified_at, id";
         std::vector<JournalEntry> entries;
-        for (const SqlRow& row : db_->Run(sql, values)) {
+        for (SqlRow& row : db_->Run(sql, values)) {
             if (std::optional<JournalEntry> entry = Readable(row)) {
                 entries.push_back(std::move(*entry));
             }
@@ -370,10 +375,9 @@ public:
     }
 
     std::optional<JournalEntry> Get(const std::string& id) const override {
-        const std::vector<SqlRow> rows =
-            db_->Run("SELECT " + std::string(kListedColumns) +
-                         ", record, protocol FROM entries WHERE id = $1",
-                     {std::string_view(id)});
+        std::vector<SqlRow> rows = db_->Run("SELECT " + std::string(kListedColumns) +
+                                                ", record, protocol FROM entries WHERE id = $1",
+                                            {std::string_view(id)});
         if (rows.empty()) {
             return std::nullopt;
         }
@@ -384,8 +388,8 @@ public:
             throw JournalError(JournalErrorCode::Unreadable,
                                RowName(rows.front()) + ": " + bad.problem);
         }
-        entry.record = rows.front().at(16).value_or("");
-        entry.protocol = rows.front().at(17).value_or("");
+        entry.record = std::move(rows.front().at(16)).value_or("");
+        entry.protocol = std::move(rows.front().at(17)).value_or("");
         return entry;
     }
 
@@ -580,7 +584,7 @@ public:
                                 " FROM latest_verifications l JOIN entries e ON e.id = l.entry_id "
                                 "WHERE l.verified_at < $1 AND e.verdict = $2";
         std::vector<DueEntry> due;
-        for (const SqlRow& row : db_->Run(
+        for (SqlRow& row : db_->Run(
                  sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
             std::optional<JournalEntry> readable = Readable(row);
             if (!readable) {
@@ -631,7 +635,7 @@ private:
 
     // The entry of a listed row, or nothing when a value in it cannot be read; such a row is
     // named among the skipped ones.
-    std::optional<JournalEntry> Readable(const SqlRow& row) const {
+    std::optional<JournalEntry> Readable(SqlRow& row) const {
         try {
             return Listed(row);
         } catch (const UnreadableValue& bad) {
