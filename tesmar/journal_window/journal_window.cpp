@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <set>
+#include <tuple>
 
 #include "tesmar/journal_tools/csv_table.h"
 #include "tesmar/journal_tools/journal_texts.h"
@@ -272,7 +273,7 @@ QWidget* JournalWindow::JournalPage() {
 
     // Every filter applies as it changes; the journal is asked again for the typed ones.
     for (QLineEdit* field : {serial_, from_, to_, bench_}) {
-        connect(field, &QLineEdit::textChanged, this, &JournalWindow::Refresh);
+        connect(field, &QLineEdit::textChanged, this, &JournalWindow::FilterTyped);
     }
     for (QComboBox* box : {verdict_, kind_, registry_}) {
         connect(box, &QComboBox::currentIndexChanged, this, &JournalWindow::Refresh);
@@ -485,6 +486,22 @@ JournalFilter JournalWindow::Filter() {
     return filter;
 }
 
+// A keystroke that leaves the selection as it was (half a day typed, a space) does not read the
+// journal again; one that changes it does.
+void JournalWindow::FilterTyped() {
+    const QString unreadBefore = unread_;
+    const JournalFilter filter = Filter();
+    const auto key = [](const JournalFilter& f) {
+        return std::tuple(f.serialNumber, f.from, f.to, f.verdict, f.kind, f.bench,
+                          f.registryState);
+    };
+    if (shownFilter_ && key(*shownFilter_) == key(filter)) {
+        ShowCount();
+        return;
+    }
+    Refresh();
+}
+
 void JournalWindow::ShowCount() {
     const QString shown = tr("Записей: %1").arg(sorted_->rowCount());
     status_->setText(unread_.isEmpty() ? shown : tr("%1 (не учтено); %2").arg(unread_, shown));
@@ -495,7 +512,9 @@ void JournalWindow::Refresh() {
     const std::vector<std::string> selected = SelectedIds();
     try {
         model_->SetEntries(journal_.Find(filter));
+        shownFilter_ = filter;
     } catch (const JournalError& e) {
+        shownFilter_.reset();
         Fail(tr("Не удалось прочитать журнал"), e);
         return;
     }

@@ -117,6 +117,7 @@ private:
     void ShowChart(QChart* chart);
     JournalFilter Filter();
     void ShowCount();
+    void FilterTyped();
     void ImportSome();
     void EndImport(const QString& status);
     void Fail(const QString& doing, const std::exception& error);
@@ -163,7 +164,8 @@ private:
     QTimer* importTicks_;
     std::unique_ptr<ProtocolImport> importer_;
     std::optional<std::filesystem::path> lab_;
-    QString unread_;  // filters that could not be read, as told
+    QString unread_;                            // filters that could not be read, as told
+    std::optional<JournalFilter> shownFilter_;  // the selection the table shows
 };
 
 }  // namespace tesmar

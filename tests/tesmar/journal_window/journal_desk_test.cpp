@@ -604,6 +604,73 @@ TEST(JournalDesk, TheHistoryShowsEveryVerificationOfTheRecorderAgainstItsToleran
         << w.HistoryChart()->chart()->title().toStdString();
 }
 
+// The journal with a count of its listings.
+class CountedJournal final : public Journal {
+public:
+    explicit CountedJournal(Journal& journal) : journal_(journal) {}
+    bool Add(const NewJournalEntry& entry) override { return journal_.Add(entry); }
+    std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
+        ++finds;
+        return journal_.Find(filter);
+    }
+    std::optional<JournalEntry> Get(const std::string& id) const override {
+        return journal_.Get(id);
+    }
+    void SetMetrologist(const std::string& id, const std::optional<std::string>& v) override {
+        journal_.SetMetrologist(id, v);
+    }
+    void SetOwner(const std::string& id, const std::optional<std::string>& v) override {
+        journal_.SetOwner(id, v);
+    }
+    void SetSticker(const std::string& id, const std::optional<std::string>& v) override {
+        journal_.SetSticker(id, v);
+    }
+    void MarkInUploadFile(const std::vector<std::string>& ids, const std::string& file,
+                          const std::string& date) override {
+        journal_.MarkInUploadFile(ids, file, date);
+    }
+    void ConfirmSent(const std::vector<std::string>& ids) override { journal_.ConfirmSent(ids); }
+    void ReturnToNotSent(const std::vector<std::string>& ids) override {
+        journal_.ReturnToNotSent(ids);
+    }
+    std::vector<DueEntry> DueList(int months, const LocalTime& today, int days) const override {
+        return journal_.DueList(months, today, days);
+    }
+    mutable int finds = 0;
+
+private:
+    Journal& journal_;
+};
+
+TEST(JournalDesk, AKeystrokeThatLeavesTheSelectionAsItWasReadsNothing) {
+    testing::TempFolder folder;
+    const auto stored = testing::OpenTestJournal(folder.path());
+    for (int day = 1; day <= 20; ++day) {
+        stored->Add(Verification("periodic_all_pass", day, Moment(2026, 2, day)));
+    }
+    CountedJournal journal(*stored);
+    testing::RecordingOpener opener;
+    testing::FakeClock clock;
+    JournalWindow w(journal, opener, {"bench-1", "operator"}, clock);
+    const int opened = journal.finds;
+    // Half a day is no day: the selection stays, the journal is not asked, the status says why.
+    QTest::keyClicks(w.FromField(), "2026-02-1");
+    EXPECT_EQ(journal.finds, opened);
+    EXPECT_TRUE(w.Status()->text().contains("«2026-02-1»")) << w.Status()->text().toStdString();
+    EXPECT_EQ(w.Table()->model()->rowCount(), 20);
+    // The last digit makes a day: asked once.
+    QTest::keyClicks(w.FromField(), "5");
+    EXPECT_EQ(journal.finds, opened + 1);
+    EXPECT_EQ(w.Table()->model()->rowCount(), 6);
+    EXPECT_EQ(w.Status()->text(), "Записей: 6");
+    // A space changes no selection either; every digit of a serial number does.
+    QTest::keyClicks(w.SerialField(), " ");
+    EXPECT_EQ(journal.finds, opened + 1);
+    QTest::keyClicks(w.SerialField(), "17");
+    EXPECT_EQ(journal.finds, opened + 3);
+    EXPECT_EQ(w.Table()->model()->rowCount(), 1);
+}
+
 TEST(JournalDesk, WithoutAViewerTheCopysPathIsTold) {
     struct NoViewer final : ShellOpener {
         bool Open(const std::filesystem::path&) override { return false; }
