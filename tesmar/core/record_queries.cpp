@@ -30,8 +30,7 @@ SignalRange RangeOf(SignalGroup group) {
 }
 }  // namespace
 
-RecordQueries::RecordQueries(const VerificationRecord& record, const SignalStateTable& states)
-    : record_(record), states_(states) {}
+RecordQueries::RecordQueries(const SignalStateTable& states) : states_(states) {}
 
 bool RecordQueries::SignalTested(int signal) const {
     if (signal < 0 || signal >= kSignalCount) {

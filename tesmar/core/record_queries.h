@@ -18,14 +18,13 @@ enum class SignalGroup {
 // (tesmar/core/verdict.h).
 class RecordQueries {
 public:
-    RecordQueries(const VerificationRecord& record, const SignalStateTable& states);
+    explicit RecordQueries(const SignalStateTable& states);
 
     // Page shown and state other than "not tested"; any index outside 0..25 is untested.
     bool SignalTested(int signal) const;
     bool GroupTested(SignalGroup group) const;
 
 private:
-    const VerificationRecord& record_;
     const SignalStateTable& states_;
 };
 

@@ -126,7 +126,7 @@ std::optional<ManualCheck> FirstFailedManualCheck(const StepResults& steps, Veri
 VerificationVerdict::VerificationVerdict(const VerificationRecord& record,
                                          const SignalStateTable& states, const StepResults& steps,
                                          VerificationKind kind)
-    : record_(record), steps_(steps), queries_(record, states), kind_(kind) {}
+    : record_(record), steps_(steps), queries_(states), kind_(kind) {}
 
 double VerificationVerdict::ToleranceMultiplier() const {
     return ToleranceMultiplierFor(kind_);

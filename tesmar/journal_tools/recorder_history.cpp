@@ -36,7 +36,7 @@ HistoryGroup GroupOf(SignalCheck check, int signal) {
 std::array<std::optional<double>, kHistoryGroupCount> LargestShares(const std::string& record,
                                                                     VerificationKind kind) {
     const RecordFile file = ParseRecordFile(record);
-    const RecordQueries queries(file.record, file.states);
+    const RecordQueries queries(file.states);
     const double multiplier = ToleranceMultiplierFor(kind);
     std::array<std::optional<double>, kHistoryGroupCount> shares{};
     const auto add = [&](HistoryGroup group, const ValueBase& value, bool measured) {

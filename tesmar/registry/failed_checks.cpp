@@ -63,7 +63,7 @@ std::vector<FailedCheck> FailedChecks(const ProtocolSources& sources) {
 }
 
 std::vector<int> UntestedSignals(const ProtocolSources& sources) {
-    const RecordQueries queries(sources.record, sources.states);
+    const RecordQueries queries(sources.states);
     std::vector<int> untested;
     for (int s = 0; s < kSignalCount; ++s) {
         if (!queries.SignalTested(s)) {

@@ -107,7 +107,7 @@ TEST_F(RecordQueriesTest, GroupTestedCoversTheGroupsRange) {
             only.SetShown(page);
         }
         only.SetState(c.signal, SignalState::Failed);
-        const RecordQueries q(*record, only);
+        const RecordQueries q(only);
         EXPECT_EQ(q.GroupTested(SignalGroup::DeviationAndHarmonics), c.deviation) << c.signal;
         EXPECT_EQ(q.GroupTested(SignalGroup::Frequency), c.frequency) << c.signal;
         EXPECT_EQ(q.GroupTested(SignalGroup::Unbalance), c.unbalance) << c.signal;

@@ -65,7 +65,7 @@ TEST(RecordFile, ListedQuantitiesHoldExactlyTheirSamples) {
     EXPECT_DOUBLE_EQ(r.EventLevel(19).extreme, 80.4);  // dips keep the deepest sample
     EXPECT_EQ(r.EventDuration(19).count, 0);           // listed empty: reset, no sample
 
-    const RecordQueries queries(r, file.states);
+    const RecordQueries queries(file.states);
     EXPECT_TRUE(queries.SignalTested(2));
     EXPECT_TRUE(queries.SignalTested(19));
 }
@@ -75,7 +75,7 @@ TEST(RecordFile, StatesCountOnlyOnShownPages) {
     record["signals"] = json::parse(R"([{"index": 6, "state": "passed"},
                                         {"index": 0, "state": "untested"}])");
     const RecordFile file = ParseRecordFile(record.dump());
-    const RecordQueries queries(file.record, file.states);
+    const RecordQueries queries(file.states);
     EXPECT_FALSE(queries.SignalTested(6));  // the star page was never shown
     EXPECT_FALSE(queries.SignalTested(0));
 }
