@@ -15,7 +15,10 @@ WorkThread::~WorkThread() {
     }
     wake_.notify_one();
     worker_->wait();
-    // Freed here, on this object's thread, whatever they hold.
+    // Qt's join happens out of ThreadSanitizer's sight; taking the lock once more also shows it
+    // that the worker's last use of this object came before its end. Freed here, on this
+    // object's thread, whatever they hold.
+    std::scoped_lock lock(mutex_);
     jobs_.clear();
     done_.clear();
 }
