@@ -29,7 +29,7 @@ Bytes Rtu(std::uint8_t address, const Bytes& pdu) {
 Bytes Text(const std::string& s) {
     return {s.begin(), s.end()};
 }
-Bytes Join(Bytes a, const Bytes& b) {
+Bytes Joined(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -68,7 +68,7 @@ protected:
                         trace};
 };
 
-struct ReplyCase {
+struct AnswerCase {
     std::string name;
     std::string settings;
     Bytes answer;
@@ -76,16 +76,16 @@ struct ReplyCase {
     bool waitsOut = false;
 };
 
-const std::vector<ReplyCase> kReplyCases = {
+const std::vector<AnswerCase> kReplyCases = {
     {"ascii_single_bytes", "COM1,115200,E,7,2", Ascii(kAddress, kModeReply), ""},
     {"ascii_junk_before_start", "COM1,115200,E,7,2",
-     Join(Text("\x7f\r\n?!"), Ascii(kAddress, kModeReply)), ""},
+     Joined(Text("\x7f\r\n?!"), Ascii(kAddress, kModeReply)), ""},
     {"ascii_lowercase_hex", "COM1,115200,E,7,2", Lowercase(Ascii(kAddress, kModeReply)), ""},
     {"ascii_lf_without_cr", "COM1,115200,E,7,2", WithoutCr(Ascii(kAddress, kModeReply)), ""},
     {"ascii_other_address_skipped", "COM1,115200,E,7,2",
-     Join(Ascii(kAddress + 1, {0x03, 0x02, 0, 0}), Ascii(kAddress, kModeReply)), ""},
+     Joined(Ascii(kAddress + 1, {0x03, 0x02, 0, 0}), Ascii(kAddress, kModeReply)), ""},
     {"ascii_other_function_skipped", "COM1,115200,E,7,2",
-     Join(Ascii(kAddress, {0x04, 0x02, 0, 0}), Ascii(kAddress, kModeReply)), ""},
+     Joined(Ascii(kAddress, {0x04, 0x02, 0, 0}), Ascii(kAddress, kModeReply)), ""},
     {"ascii_only_other_address", "COM1,115200,E,7,2", Ascii(kAddress + 1, kModeReply),
      "Неверный ответ устройства", true},
     {"ascii_wrong_register_count", "COM1,115200,E,7,2", Ascii(kAddress, {0x03, 0x04, 0, 1, 0, 2}),
@@ -101,7 +101,7 @@ const std::vector<ReplyCase> kReplyCases = {
     {"rtu_single_bytes", "COM1,115200,N,8,1", Rtu(kAddress, kModeReply), ""},
     {"rtu_exception_6", "COM1,115200,N,8,1", Rtu(kAddress, {0x83, 0x06}), "Modbus: Exeption 6"},
     {"rtu_other_address_skipped", "COM1,115200,N,8,1",
-     Join(Rtu(kAddress + 1, {0x83, 0x06}), Rtu(kAddress, kModeReply)), ""},
+     Joined(Rtu(kAddress + 1, {0x83, 0x06}), Rtu(kAddress, kModeReply)), ""},
     {"rtu_bad_crc", "COM1,115200,N,8,1", Corrupt(Rtu(kAddress, kModeReply), 1),
      "Ошибка контрольной суммы пакета", true},
     {"rtu_timeout", "COM1,115200,N,8,1", {}, "Таймаут приема пакета", true},
@@ -138,37 +138,37 @@ const std::string kBadChecksum = "Ошибка контрольной суммы
 // Line noise while the client waits: it must neither lose a good reply that follows nor be
 // reported as anything but silence when no reply comes. Frames the recorder could have sent
 // (its address and function, or another station's whole frame) are named as before.
-const std::vector<ReplyCase> kNoiseCases = {
-    {"ascii_stray_bytes", kAsciiLine, Join(Text("\x00\xff#\n"), Ascii(kAddress, kModeReply)), ""},
-    {"ascii_bad_hex_line", kAsciiLine, Join(Text(":05zz\r\n"), Ascii(kAddress, kModeReply)), ""},
-    {"ascii_odd_digits_line", kAsciiLine, Join(Text(":05030\r\n"), Ascii(kAddress, kModeReply)),
+const std::vector<AnswerCase> kNoiseCases = {
+    {"ascii_stray_bytes", kAsciiLine, Joined(Text("\x00\xff#\n"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_bad_hex_line", kAsciiLine, Joined(Text(":05zz\r\n"), Ascii(kAddress, kModeReply)), ""},
+    {"ascii_odd_digits_line", kAsciiLine, Joined(Text(":05030\r\n"), Ascii(kAddress, kModeReply)),
      ""},
     {"ascii_overlong_line", kAsciiLine,
-     Join(Text(":" + std::string(600, '1') + "\r\n"), Ascii(kAddress, kModeReply)), ""},
+     Joined(Text(":" + std::string(600, '1') + "\r\n"), Ascii(kAddress, kModeReply)), ""},
     {"ascii_noise_breaks_into_a_frame", kAsciiLine,
-     Join(Text(":0503"), Ascii(kAddress, kModeReply)), ""},
+     Joined(Text(":0503"), Ascii(kAddress, kModeReply)), ""},
     {"ascii_spoilt_frame_of_another_station", kAsciiLine,
-     Join(Corrupt(Ascii(kAddress + 1, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
+     Joined(Corrupt(Ascii(kAddress + 1, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
     {"ascii_spoilt_reply_then_good", kAsciiLine,
-     Join(Corrupt(Ascii(kAddress, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
+     Joined(Corrupt(Ascii(kAddress, kModeReply), 3), Ascii(kAddress, kModeReply)), ""},
     {"ascii_noise_only", kAsciiLine, Text("\x00:05zz\r\n:05030\r\n#"), kTimeout, true},
     {"ascii_spoilt_frame_of_another_station_only", kAsciiLine,
      Corrupt(Ascii(kAddress + 1, kModeReply), 3), kTimeout, true},
     {"ascii_other_station_then_spoilt_reply", kAsciiLine,
-     Join(Ascii(kAddress + 1, kModeReply), Corrupt(Ascii(kAddress, kModeReply), 3)), kBadChecksum,
+     Joined(Ascii(kAddress + 1, kModeReply), Corrupt(Ascii(kAddress, kModeReply), 3)), kBadChecksum,
      true},
-    {"rtu_stray_byte", kRtuLine, Join({0x00}, Rtu(kAddress, kModeReply)), ""},
-    {"rtu_stray_frame_start", kRtuLine, Join({kAddress, 0x03}, Rtu(kAddress, kModeReply)), ""},
-    {"rtu_stray_exception_start", kRtuLine, Join({0xFF, 0x83}, Rtu(kAddress, kModeReply)), ""},
-    {"rtu_burst", kRtuLine, Join({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, Rtu(kAddress, kModeReply)),
+    {"rtu_stray_byte", kRtuLine, Joined({0x00}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_frame_start", kRtuLine, Joined({kAddress, 0x03}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_exception_start", kRtuLine, Joined({0xFF, 0x83}, Rtu(kAddress, kModeReply)), ""},
+    {"rtu_burst", kRtuLine, Joined({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, Rtu(kAddress, kModeReply)),
      ""},
     {"rtu_spoilt_reply_then_good", kRtuLine,
-     Join(Corrupt(Rtu(kAddress, kModeReply), 1), Rtu(kAddress, kModeReply)), ""},
-    {"rtu_stray_byte_then_exception", kRtuLine, Join({0x42}, Rtu(kAddress, {0x83, 0x06})),
+     Joined(Corrupt(Rtu(kAddress, kModeReply), 1), Rtu(kAddress, kModeReply)), ""},
+    {"rtu_stray_byte_then_exception", kRtuLine, Joined({0x42}, Rtu(kAddress, {0x83, 0x06})),
      "Modbus: Exeption 6"},
     {"rtu_noise_only", kRtuLine, {0x00, 0x11, 0x22, kAddress, 0x03, 0xFF}, kTimeout, true},
     {"rtu_stray_byte_then_spoilt_reply", kRtuLine,
-     Join({0x00}, Corrupt(Rtu(kAddress, kModeReply), 1)), kBadChecksum, true},
+     Joined({0x00}, Corrupt(Rtu(kAddress, kModeReply), 1)), kBadChecksum, true},
 };
 
 TEST_F(ClientOverFakeLine, LineNoiseIsNeitherAReplyNorAWrongOne) {

@@ -21,8 +21,8 @@ constexpr int kDipItem = 1;   // 80 %, 100 ms
 constexpr int kOverItem = 5;  // 1.3, 40 ms
 
 // The read against the in-memory recorder, recording, with a log of `blockCount` blocks.
-struct Bench : RecorderBench {
-    explicit Bench(int item, int blockCount = 0) : item(item) {
+struct LogBench : RecorderBench {
+    explicit LogBench(int item, int blockCount = 0) : item(item) {
         recorder.registers[kRegOperatingMode] = kOperatingModeWork;
         // Past the log's end the recorder answers exception 4.
         recorder.failures[RecorderModel::kBlockRead].assign(static_cast<std::size_t>(blockCount),
@@ -56,7 +56,7 @@ struct Bench : RecorderBench {
 };
 
 TEST(EventLogRead, WaitsAMinuteThenReadsTheLogIntoTheItem) {
-    Bench b(kDipItem, 3);
+    LogBench b(kDipItem, 3);
     b.SetEvent(0, 0, 10, kDip | 1100);  // 80 %, 100 ms
     b.SetEvent(2, 7, 11, kDip | 1155);  // 79 %, 110 ms
     b.SetEvent(1, 3, 4, kOver | 7150);  // an overvoltage: not this item's
@@ -74,7 +74,7 @@ TEST(EventLogRead, WaitsAMinuteThenReadsTheLogIntoTheItem) {
 }
 
 TEST(EventLogRead, ReadingGoesOnFromTheCurrentBlockForAtMostOneHundredTwentyBlocks) {
-    Bench b(kOverItem, 130);
+    LogBench b(kOverItem, 130);
     b.blockNumber = 5;
     b.SetEvent(124, 0, 4, kOver | 7150);
     b.SetEvent(125, 0, 4, kOver | 9000);  // beyond the blocks read
@@ -112,7 +112,7 @@ TEST(EventLogRead, TheVerdictIsTakenOnWhatWasReadBeforeTheLogEnded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Bench b(kDipItem, 5);
+        LogBench b(kDipItem, 5);
         b.SetEvent(0, 0, 10, kDip | 1100);
         b.recorder.failures[RecorderModel::kBlockRead] = c.blockReads;
         ASSERT_TRUE(b.driver.Run(b.read).Succeeded());
@@ -139,7 +139,7 @@ TEST(EventLogRead, EventsOfTheOtherKindLeaveTheItemWithoutASample) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "item " << c.item << " word " << c.levelWord);
-        Bench b(c.item, 1);
+        LogBench b(c.item, 1);
         b.SetEvent(0, 0, c.item == kDipItem ? 10 : 4, c.levelWord);
         ASSERT_TRUE(b.driver.Run(b.read).Succeeded());
         EXPECT_EQ(b.Level().count, c.state == SignalState::Passed ? 1 : 0);
@@ -148,7 +148,7 @@ TEST(EventLogRead, EventsOfTheOtherKindLeaveTheItemWithoutASample) {
 }
 
 TEST(EventLogRead, ARecorderNotRecordingLeavesTheItemAsItWas) {
-    Bench b(kDipItem, 1);
+    LogBench b(kDipItem, 1);
     b.recorder.registers[kRegOperatingMode] = kOperatingModeSetup;
     b.record.EventLevel(kFirstEventSignal + kDipItem).AddSample(80);
     EXPECT_FALSE(b.driver.Run(b.read).Succeeded());
@@ -159,7 +159,7 @@ TEST(EventLogRead, ARecorderNotRecordingLeavesTheItemAsItWas) {
     EXPECT_EQ(b.Level().count, 1);
     EXPECT_TRUE(b.BlocksRead().empty());
 
-    Bench failing(kDipItem, 1);
+    LogBench failing(kDipItem, 1);
     failing.recorder.failEvery[RecorderModel::kRead] = testing::WrongReply();
     EXPECT_FALSE(failing.driver.Run(failing.read).Succeeded());
     EXPECT_EQ(failing.prompts.Texts(), (std::vector<std::string>{"Неверный ответ устройства"}));
@@ -167,7 +167,7 @@ TEST(EventLogRead, ARecorderNotRecordingLeavesTheItemAsItWas) {
 }
 
 TEST(EventLogRead, CancelLeavesTheItemNotTestedWithoutSamples) {
-    Bench b(kDipItem, 1);
+    LogBench b(kDipItem, 1);
     b.SetEvent(0, 0, 10, kDip | 1100);
     b.record.EventLevel(kFirstEventSignal + kDipItem).AddSample(80);
     Step step = b.driver.Start(b.read);

@@ -11,11 +11,11 @@
 namespace tesmar {
 namespace {
 
-constexpr std::uint16_t kOver = 0x8000;
-constexpr std::uint16_t kDip = 0x4000;
+constexpr std::uint16_t kOverFlag = 0x8000;
+constexpr std::uint16_t kDipFlag = 0x4000;
 
 TEST(RecorderEvents, DecodeTakesTheKindBitsAndFourteenBitValues) {
-    const auto event = DecodeEvent(0xC000 | 2000, kOver | kDip | 7150);
+    const auto event = DecodeEvent(0xC000 | 2000, kOverFlag | kDipFlag | 7150);
     EXPECT_TRUE(event.overvoltage);
     EXPECT_TRUE(event.dip);
     EXPECT_EQ(event.level, 7150);
@@ -34,11 +34,16 @@ TEST(RecorderEvents, AnEventCountsOnlyForItemsOfItsKind) {
         std::optional<double> level;
     };
     const Case cases[] = {
-        {kDip | 4400, 0, 20.0},         {kDip | 4400, 4, 20.0},
-        {kDip | 4400, 5, std::nullopt}, {kDip | 4400, 7, std::nullopt},
-        {kOver | 7150, 5, 1.3},         {kOver | 7150, 4, std::nullopt},
-        {kOver | kDip | 4400, 1, 20.0}, {kOver | kDip | 7150, 6, 1.3},
-        {7150, 0, std::nullopt},        {7150, 5, std::nullopt},
+        {kDipFlag | 4400, 0, 20.0},
+        {kDipFlag | 4400, 4, 20.0},
+        {kDipFlag | 4400, 5, std::nullopt},
+        {kDipFlag | 4400, 7, std::nullopt},
+        {kOverFlag | 7150, 5, 1.3},
+        {kOverFlag | 7150, 4, std::nullopt},
+        {kOverFlag | kDipFlag | 4400, 1, 20.0},
+        {kOverFlag | kDipFlag | 7150, 6, 1.3},
+        {7150, 0, std::nullopt},
+        {7150, 5, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.levelWord << " item " << c.item);
@@ -60,12 +65,12 @@ TEST(RecorderEvents, DurationWordsAreJudgedAroundTheTwentySecondEdge) {
         bool durationPassed;
     };
     const Case cases[] = {
-        {3, kDip | 3850, 2000, true},   // 20000 ms for 20000
-        {3, kDip | 3850, 2002, true},   // +20 ms
-        {3, kDip | 3850, 2003, false},  // +30 ms
-        {5, kOver | 7150, 4, true},     // 40 ms for 40
-        {5, kOver | 7150, 5, true},     // +10 ms
-        {5, kOver | 7150, 6, false},    // +20 ms
+        {3, kDipFlag | 3850, 2000, true},   // 20000 ms for 20000
+        {3, kDipFlag | 3850, 2002, true},   // +20 ms
+        {3, kDipFlag | 3850, 2003, false},  // +30 ms
+        {5, kOverFlag | 7150, 4, true},     // 40 ms for 40
+        {5, kOverFlag | 7150, 5, true},     // +10 ms
+        {5, kOverFlag | 7150, 6, false},    // +20 ms
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "item " << c.item << " word " << c.durationWord);
@@ -94,11 +99,11 @@ TEST(RecorderEvents, ABlockFeedsTheDeepestDipAndTheFarthestDuration) {
     duration.Init(100);
     std::vector<std::int32_t> block(kEventsPerBlock * kEventWords, 0);  // empty slots: no kind
     block[0] = 10;                                                      // 100 ms, 80 %
-    block[1] = kDip | 1100;
+    block[1] = kDipFlag | 1100;
     block[4] = 11;  // 110 ms, 79 %
-    block[5] = kDip | 1155;
+    block[5] = kDipFlag | 1155;
     block[6] = 9;  // an overvoltage: skipped for a dip item
-    block[7] = kOver | 7150;
+    block[7] = kOverFlag | 7150;
 
     AddBlockEvents(block, 1, {dip, duration});
     EXPECT_EQ(dip.count, 2);
@@ -111,14 +116,14 @@ TEST(RecorderEvents, ABlockFeedsTheDeepestDipAndTheFarthestDuration) {
 // A full 32-word block: eight events, then sixteen words that would pass for dips and
 // overvoltages if they were read as events. Only the eight count.
 TEST(RecorderEvents, ABlockHoldsEightEventsWhateverItsLastSixteenWordsHold) {
-    const std::int32_t trailers[] = {0xFFFF, kOver | kDip, kDip | 1100};
+    const std::int32_t trailers[] = {0xFFFF, kOverFlag | kDipFlag, kDipFlag | 1100};
     for (const std::int32_t trailer : trailers) {
         for (const int item : {1, 5}) {
             SCOPED_TRACE(::testing::Message() << "trailer " << trailer << " item " << item);
             std::vector<std::int32_t> block(32, trailer);
             for (int e = 0; e < kEventsPerBlock; ++e) {
                 block[static_cast<std::size_t>(2 * e)] = 10 + e;
-                block[static_cast<std::size_t>(2 * e + 1)] = kOver | kDip | (1100 + e);
+                block[static_cast<std::size_t>(2 * e + 1)] = kOverFlag | kDipFlag | (1100 + e);
             }
             Collapse dip;
             Overvoltage over;

@@ -16,7 +16,7 @@ using testing::Through;
 using testing::Timeout;
 using testing::WrongReply;
 
-constexpr std::uint32_t kRightPassword = 0x04D2162E;  // 1234 5678
+constexpr std::uint32_t kRecorderPassword = 0x04D2162E;  // 1234 5678
 
 class SetupModeSwitchTest : public ::testing::Test, public RecorderBench {
 protected:
@@ -43,7 +43,7 @@ TEST_F(SetupModeSwitchTest, SetupModeAlreadyReachedNeedsNoQuestionAndNoWrite) {
 
 TEST_F(SetupModeSwitchTest, WorkModeIsSteppedThroughTwoAndThreeEachAfterItsReadBack) {
     recorder.registers[kRegOperatingMode] = 1;
-    prompts.passwords = {kRightPassword};
+    prompts.passwords = {kRecorderPassword};
     EXPECT_TRUE(Switch(kAskAndShow));
     EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{2, 3, 0}));
     EXPECT_EQ(CallTrail(), (std::vector<std::string>{"read 518", "write 2", "write 518", "read 518",
@@ -80,7 +80,7 @@ TEST_F(SetupModeSwitchTest, NoToTheWarningChangesNothingAndLetsTheCallerGoOn) {
 
 TEST_F(SetupModeSwitchTest, WithoutConfirmationTheSwitchStartsAtOnce) {
     recorder.registers[kRegOperatingMode] = 3;
-    prompts.passwords = {kRightPassword};
+    prompts.passwords = {kRecorderPassword};
     EXPECT_TRUE(Switch(kAtOnce));
     EXPECT_EQ(recorder.WritesTo(kRegOperatingMode), (std::vector<std::int32_t>{0}));
     EXPECT_TRUE(prompts.shown.empty());
@@ -88,7 +88,7 @@ TEST_F(SetupModeSwitchTest, WithoutConfirmationTheSwitchStartsAtOnce) {
 
 TEST_F(SetupModeSwitchTest, BusyAnswersKeepThePollingGoingAPauseApart) {
     recorder.registers[kRegOperatingMode] = 3;
-    prompts.passwords = {kRightPassword};
+    prompts.passwords = {kRecorderPassword};
     // The first read (of the starting mode) gets through; the read-backs meet a busy recorder.
     recorder.failures[RecorderModel::kRead] = {Through(), Busy(), ExceptionReply(4), Timeout()};
     EXPECT_TRUE(Switch(kAtOnce));

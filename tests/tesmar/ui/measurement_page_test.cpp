@@ -31,17 +31,18 @@ using testing::Through;
 using testing::Timeout;
 using testing::WrongReply;
 
-constexpr const char* kLine = "/tmp/recorder-line-of-the-measurement-test";
-constexpr std::uint32_t kPassword = 0x04D2162E;
+constexpr const char* kMeasurementLine = "/tmp/recorder-line-of-the-measurement-test";
+constexpr std::uint32_t kMeasurementPassword = 0x04D2162E;
 
 // A periodic verification connected to the in-memory recorder, on a measurement page.
 class MeasurementPageTest : public ::testing::Test {
 protected:
     MeasurementPageTest() {
-        qputenv(kExtraPortsVariable, kLine);
-        h.profile.values = {{"BitRate", "9600"}, {"ComPort", kLine}, {"ModbusAddress", "1"}};
+        qputenv(kExtraPortsVariable, kMeasurementLine);
+        h.profile.values = {
+            {"BitRate", "9600"}, {"ComPort", kMeasurementLine}, {"ModbusAddress", "1"}};
         h.clock.timerSpeedUp = 1000;
-        h.prompts.passwords = {kPassword};
+        h.prompts.passwords = {kMeasurementPassword};
     }
 
     MeasurementPage* Reach(int index) {

@@ -27,8 +27,8 @@ using ::testing::ElementsAre;
 using testing::RecorderModel;
 using testing::WaitUntil;
 
-constexpr const char* kLine = "/tmp/recorder-line-of-the-page-exchange-test";
-constexpr std::uint32_t kPassword = 0x04D2162E;
+constexpr const char* kExchangeLine = "/tmp/recorder-line-of-the-page-exchange-test";
+constexpr std::uint32_t kExchangePassword = 0x04D2162E;
 
 // A periodic verification connected to the in-memory recorder, on a page whose procedures drive
 // the recorder: while one runs the wizard stays on the page; Cancel asks the close query while
@@ -37,10 +37,11 @@ constexpr std::uint32_t kPassword = 0x04D2162E;
 class PageExchangeTest : public ::testing::Test {
 protected:
     PageExchangeTest() {
-        qputenv(kExtraPortsVariable, kLine);
-        h.profile.values = {{"BitRate", "9600"}, {"ComPort", kLine}, {"ModbusAddress", "1"}};
+        qputenv(kExtraPortsVariable, kExchangeLine);
+        h.profile.values = {
+            {"BitRate", "9600"}, {"ComPort", kExchangeLine}, {"ModbusAddress", "1"}};
         h.clock.timerSpeedUp = 1000;
-        h.prompts.passwords = {kPassword};
+        h.prompts.passwords = {kExchangePassword};
     }
 
     template <typename Page>
