@@ -6,6 +6,14 @@ include(GoogleTest)
 # type says. The precompiled test headers share the options.
 set(BENCH_TEST_COMPILE_OPTIONS -O0 -g1)
 
+# The test files of one program that are compiled alike (the same definitions, options and
+# precompiled headers) are compiled together, up to BENCH_TEST_UNITY_BATCH files in one
+# compiler run: each file's own compile was mostly loading the precompiled headers and
+# generating the same GoogleTest templates again. Files so compiled must not share file-local
+# names; BENCH_TEST_UNITY=OFF compiles every file alone, as a check.
+option(BENCH_TEST_UNITY "Compile the alike test files of a program together" ON)
+set(BENCH_TEST_UNITY_BATCH 8 CACHE STRING "Most test files compiled together")
+
 # bench_add_gtest(NAME <name> LABEL <unit|ui|e2e> [THREADS] [OWN_PROGRAM]
 #                 SOURCES <files...> LIBS <targets...> [PROPERTIES <test properties...>])
 # One test file (or a few) per idea, compiled as the object library <name>, so its definitions,
@@ -52,6 +60,10 @@ function(bench_add_gtest)
 
   if(NOT TARGET ${program})
     add_executable(${program})
+    # Its tests are linked in when the folder's CMakeLists.txt is read to its end, after what
+    # the callers add to each test.
+    # (A deferred call reads its variables when it runs, hence the program's name written in.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _bench_link_test_program ${program})")
     if(qt_main)
       target_link_libraries(${program} PRIVATE qt_test_main)
     else()
@@ -70,10 +82,89 @@ function(bench_add_gtest)
       message(FATAL_ERROR "${T_NAME}: the tests of ${program} must share their PROPERTIES")
     endif()
   endif()
-  # The program links the test's libraries itself too: what they hand on as sources (the Qt
-  # resources' object files) reaches a program, never an object library.
-  target_link_libraries(${program} PRIVATE ${T_NAME} ${T_LIBS})
+  set_property(TARGET ${program} APPEND PROPERTY BENCH_TESTS ${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES BENCH_TEST_PROGRAM ${program})
+endfunction()
+
+# What makes a test's files compile differently from another's (its libraries aside: they add
+# only include folders and Qt's module macros, which every test of a program may share).
+set(_bench_compile_properties COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES
+  INCLUDE_DIRECTORIES PRECOMPILE_HEADERS_REUSE_FROM AUTOMOC AUTOUIC AUTORCC)
+
+# Links the tests of <program> into it. Tests whose files compile alike form one object library
+# <program>_unity<N> compiled in batches (a test alone is batched itself); the tests' own object
+# libraries are then left out of the build, yet stay the place to add a test's definitions,
+# libraries and dependencies. The program links each test's libraries itself too: what they hand
+# on as sources (the Qt resources' object files) reaches a program, never an object library.
+function(_bench_link_test_program program)
+  get_target_property(tests ${program} BENCH_TESTS)
+  set(groups "")
+  foreach(test IN LISTS tests)
+    set(key "")
+    foreach(property IN LISTS _bench_compile_properties)
+      get_target_property(value ${test} ${property})
+      string(APPEND key "${property}=${value}\n")
+    endforeach()
+    string(MD5 group "${key}")
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+    endif()
+    list(APPEND tests_${group} ${test})
+  endforeach()
+
+  set(index 0)
+  foreach(group IN LISTS groups)
+    set(members ${tests_${group}})
+    set(SOURCES "")
+    set(LINK_LIBRARIES "")
+    set(MANUALLY_ADDED_DEPENDENCIES "")
+    foreach(test IN LISTS members)
+      foreach(property SOURCES LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+        get_target_property(value ${test} ${property})
+        if(value)
+          list(APPEND ${property} ${value})
+        endif()
+      endforeach()
+    endforeach()
+    foreach(list SOURCES LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+      if(${list})
+        list(REMOVE_DUPLICATES ${list})
+      endif()
+    endforeach()
+    # As many batches as the most files in one asks for, of even size.
+    list(LENGTH SOURCES files)
+    math(EXPR batches "(${files} + ${BENCH_TEST_UNITY_BATCH} - 1) / ${BENCH_TEST_UNITY_BATCH}")
+    math(EXPR batch "(${files} + ${batches} - 1) / ${batches}")
+    list(LENGTH members count)
+    if(NOT BENCH_TEST_UNITY OR count EQUAL 1)
+      set(objects ${members})
+      if(BENCH_TEST_UNITY AND files GREATER 1)
+        set_target_properties(${members} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+      endif()
+    else()
+      math(EXPR index "${index} + 1")
+      set(objects ${program}_unity${index})
+      add_library(${objects} OBJECT ${SOURCES})
+      list(GET members 0 first)
+      foreach(property IN LISTS _bench_compile_properties)
+        get_target_property(value ${first} ${property})
+        if(value AND NOT property STREQUAL "PRECOMPILE_HEADERS_REUSE_FROM")
+          set_property(TARGET ${objects} PROPERTY ${property} "${value}")
+        endif()
+      endforeach()
+      get_target_property(headers ${first} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(headers)
+        target_precompile_headers(${objects} REUSE_FROM ${headers})
+      endif()
+      target_link_libraries(${objects} PRIVATE ${LINK_LIBRARIES})
+      if(MANUALLY_ADDED_DEPENDENCIES)
+        add_dependencies(${objects} ${MANUALLY_ADDED_DEPENDENCIES})
+      endif()
+      set_target_properties(${objects} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+      set_target_properties(${members} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+    target_link_libraries(${program} PRIVATE ${objects} ${LINK_LIBRARIES})
+  endforeach()
 endfunction()
 
 # bench_test_program(<name> <variable>): the program that runs the test <name>.
@@ -104,3 +195,41 @@ function(bench_add_threads_target)
     add_dependencies(tests-threads ${targets})
   endif()
 endfunction()
+
+# The sanitizer builds build what the suite runs: the programs under tests/ that no test runs
+# and no test needs (benchmarks, screenshot writers) are left out of their `all`.
+function(_bench_leave_out_extras)
+  set(directories ${PROJECT_SOURCE_DIR})
+  set(targets "")
+  set(needed "")
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(tests DIRECTORY ${directory} PROPERTY TESTS)
+    list(APPEND needed ${tests})
+    get_property(here DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS here)
+      get_target_property(dependencies ${target} MANUALLY_ADDED_DEPENDENCIES)
+      if(dependencies)
+        list(APPEND needed ${dependencies})
+      endif()
+      string(FIND "${directory}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+      get_target_property(type ${target} TYPE)
+      get_target_property(program_tests ${target} BENCH_TESTS)
+      if(in_tests EQUAL 0 AND type STREQUAL "EXECUTABLE" AND NOT program_tests)
+        list(APPEND targets ${target})
+      endif()
+    endforeach()
+  endwhile()
+  foreach(target IN LISTS targets)
+    if(NOT target IN_LIST needed)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      list(APPEND left_out ${target})
+    endif()
+  endforeach()
+  message(STATUS "Left out of the sanitizer build: ${left_out}")
+endfunction()
+if(BENCH_SANITIZE)
+  cmake_language(DEFER CALL _bench_leave_out_extras)
+endif()
