@@ -7,12 +7,10 @@ include(GoogleTest)
 set(BENCH_TEST_COMPILE_OPTIONS -O0 -g1)
 
 # The test files of one program that are compiled alike (the same definitions, options and
-# precompiled headers) are compiled together, up to BENCH_TEST_UNITY_BATCH files in one
-# compiler run: each file's own compile was mostly loading the precompiled headers and
-# generating the same GoogleTest templates again. Files so compiled must not share file-local
-# names; BENCH_TEST_UNITY=OFF compiles every file alone, as a check.
-option(BENCH_TEST_UNITY "Compile the alike test files of a program together" ON)
-set(BENCH_TEST_UNITY_BATCH 8 CACHE STRING "Most test files compiled together")
+# precompiled headers) are compiled together (BENCH_UNITY, cmake/Unity.cmake), up to
+# BENCH_TEST_UNITY_BATCH files in one compiler run: each file's own compile was mostly loading
+# the precompiled headers and generating the same GoogleTest templates again.
+set(BENCH_TEST_UNITY_BATCH 8)
 
 # bench_add_gtest(NAME <name> LABEL <unit|ui|e2e> [THREADS] [OWN_PROGRAM]
 #                 SOURCES <files...> LIBS <targets...> [PROPERTIES <test properties...>])
@@ -34,6 +32,7 @@ function(bench_add_gtest)
   endif()
 
   add_library(${T_NAME} OBJECT ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${T_NAME} PRIVATE ${BENCH_TEST_COMPILE_OPTIONS})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(qt_main)
@@ -136,9 +135,9 @@ function(_bench_link_test_program program)
     math(EXPR batches "(${files} + ${BENCH_TEST_UNITY_BATCH} - 1) / ${BENCH_TEST_UNITY_BATCH}")
     math(EXPR batch "(${files} + ${batches} - 1) / ${batches}")
     list(LENGTH members count)
-    if(NOT BENCH_TEST_UNITY OR count EQUAL 1)
+    if(NOT BENCH_UNITY OR count EQUAL 1)
       set(objects ${members})
-      if(BENCH_TEST_UNITY AND files GREATER 1)
+      if(BENCH_UNITY AND files GREATER 1)
         set_target_properties(${members} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
       endif()
     else()
