@@ -3,7 +3,7 @@
 namespace emu {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsInADay = 86400;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil-days algorithm).
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
@@ -25,12 +25,12 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t SecondsSince2000(const tesmar::LocalTime& t) {
     const std::int64_t days = DaysFromCivil(t.year, t.month, t.day) - kEpoch2000;
-    return days * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second;
+    return days * kSecondsInADay + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 tesmar::LocalTime TimeFromSecondsSince2000(std::int64_t seconds) {
-    const std::int64_t days = FloorDiv(seconds, kSecondsPerDay) + kEpoch2000;
-    const std::int64_t inDay = seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
+    const std::int64_t days = FloorDiv(seconds, kSecondsInADay) + kEpoch2000;
+    const std::int64_t inDay = seconds - FloorDiv(seconds, kSecondsInADay) * kSecondsInADay;
     // Inverse of DaysFromCivil.
     const std::int64_t z = days + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;

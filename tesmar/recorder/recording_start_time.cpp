@@ -5,16 +5,16 @@
 namespace tesmar {
 namespace {
 
-constexpr std::uint32_t kSecondsPerDay = 86400;
+constexpr std::uint32_t kSecondsInADay = 86400;
 constexpr std::uint32_t kSecondsPerMinute = 60;
 
 }  // namespace
 
 RecordingStartTime RecordingStartAfter(std::uint32_t recorderSeconds) {
-    const std::uint32_t ofDay = recorderSeconds % kSecondsPerDay;
+    const std::uint32_t ofDay = recorderSeconds % kSecondsInADay;
     const std::uint32_t minute = (ofDay + kLatestRecordingStart) / kSecondsPerMinute;
     return {
-        .day = static_cast<int>(recorderSeconds / kSecondsPerDay),
+        .day = static_cast<int>(recorderSeconds / kSecondsInADay),
         .minute = static_cast<int>(minute),
         .secondsToGo = static_cast<int>(minute * kSecondsPerMinute - ofDay),
     };

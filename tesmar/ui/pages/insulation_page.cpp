@@ -15,7 +15,7 @@ namespace tesmar {
 
 namespace {
 
-constexpr const char* kInstructions[] = {
+constexpr const char* kInsulationInstructions[] = {
     "1. Объедините \"фазу\" и \"ноль\" клеммной колодки блока питания, образовав контакт K0.",
     "2. Объедините попарно контакты входных колодок фаз А, В, С и седините их вместе, образовав "
     "контакт К1.",
@@ -32,7 +32,7 @@ CPage3::CPage3(WizardContext& context, QWidget* parent) : WizardPage(parent), co
     auto* frame = new WizardPageFrame(QStringLiteral("Проверка сопротивления изоляции"),
                                       {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
-    AddInstructions(content, kInstructions, this);
+    AddInstructions(content, kInsulationInstructions, this);
     auto* table = new QGridLayout;
     table->addWidget(new QLabel(QStringLiteral("между контактами"), this), 0, 0, Qt::AlignCenter);
     table->addWidget(new QLabel(QStringLiteral("результат, МОм"), this), 0, 1, Qt::AlignCenter);

@@ -13,7 +13,7 @@ namespace tesmar {
 
 namespace {
 
-constexpr const char* kInstructions[] = {
+constexpr const char* kStrengthInstructions[] = {
     "1. Объедините \"фазу\" и \"ноль\" клеммной колодки блока питания, образовав контакт К0.",
     "2. Объедините попарно контакты входных колодок  фаз А, В и С и соедините их вместе, "
     "образовав контакт К1.",
@@ -34,7 +34,7 @@ CPage5::CPage5(WizardContext& context, QWidget* parent)
     auto* frame = new WizardPageFrame(QStringLiteral("Проверка электрической прочности изоляции"),
                                       {QString::fromUtf8(artwork::kInsulationPicture)}, this);
     auto* content = frame->ContentArea();
-    AddInstructions(content, kInstructions, this);
+    AddInstructions(content, kStrengthInstructions, this);
     content->addWidget(new CMyLine(this));
     content->addWidget(withstood_);
     content->addStretch(1);
