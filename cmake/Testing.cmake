@@ -18,6 +18,9 @@ set(BENCH_TEST_UNITY_BATCH 8)
 # libraries and dependencies stay its own (target_compile_definitions(<name> ...) works as on any
 # target). The objects are linked into one test program per room, label and kind of main
 # (bench_test_program tells which): a program per file linked Qt and listed its cases 133 times.
+# The files of a program's tests that compile alike are compiled together in batches (see
+# _bench_link_test_program): two test files of one folder must not give file-local helpers the
+# same name (a clash is a compile error; -DBENCH_UNITY=OFF compiles each file alone).
 # Every case still runs in a process of its own, as CTest starts the program once per case.
 # OWN_PROGRAM keeps a test in a program of its own, for a test that changes the whole process.
 # THREADS adds the label `threads` (serial lines, emulators, tick-driven procedures, anything that
