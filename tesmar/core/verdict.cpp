@@ -11,12 +11,12 @@ constexpr int kLastFrequencySignal = 13;
 constexpr int kFirstUnbalanceSignal = 12;
 constexpr int kLastDipSignal = kFirstEventSignal + kDipCount - 1;
 
-struct CheckRange {
+struct SignalRange {
     int first;
     int last;  // inclusive
 };
 
-CheckRange RangeOfCheck(SignalCheck check) {
+SignalRange RangeOf(SignalCheck check) {
     switch (check) {
         case SignalCheck::Frequency:
             return {0, kLastFrequencySignal};
@@ -54,7 +54,7 @@ bool HarmonicsPassed(const VerificationRecord& record, int signal, double multip
 }  // namespace
 
 bool CheckApplies(SignalCheck check, int signal) {
-    const CheckRange range = RangeOfCheck(check);
+    const SignalRange range = RangeOf(check);
     if (signal < range.first || signal > range.last) {
         return false;
     }
@@ -141,7 +141,7 @@ std::optional<ManualCheck> VerificationVerdict::FailedManualCheck() const {
 }
 
 std::vector<int> VerificationVerdict::FailedSignals(SignalCheck check) const {
-    const CheckRange range = RangeOfCheck(check);
+    const SignalRange range = RangeOf(check);
     std::vector<int> failed;
     for (int s = range.first; s <= range.last; ++s) {
         if (queries_.SignalTested(s) && !CheckPassed(record_, check, s, kind_)) {
