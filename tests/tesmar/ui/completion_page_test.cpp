@@ -26,15 +26,6 @@ namespace {
 using ::testing::ElementsAre;
 using testing::ReadBytes;
 
-CCompletionPage* OpenCompletion(testing::SheetHarness& h) {
-    EXPECT_TRUE(h.sheet->Open());
-    h.record.serialNumber = 42;
-    EXPECT_TRUE(h.NextUntil(kInspectionPage));
-    h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
-    h.sheet->NextButton()->click();
-    return h.Current<CCompletionPage>();
-}
-
 // Blocks the protocol folder with a file of the same name until the operator presses Retry.
 QString BlockProtocolFolder(const testing::SheetHarness& h) {
     const QString blocker = QDir(h.folder.path()).filePath("Protocol");
@@ -45,7 +36,7 @@ QString BlockProtocolFolder(const testing::SheetHarness& h) {
 
 TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
     testing::SheetHarness h;
-    CCompletionPage* page = OpenCompletion(h);
+    CCompletionPage* page = h.OpenToCompletion();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->OutputBox()->isChecked());
     auto* warning = page->findChild<QLabel*>("warning");
@@ -59,7 +50,7 @@ TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
 
 TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
     testing::SheetHarness h;
-    OpenCompletion(h)->OutputBox()->click();
+    h.OpenToCompletion()->OutputBox()->click();
     EXPECT_FALSE(h.record.protocolOutput);
     h.sheet->FinishButton()->click();
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
@@ -73,7 +64,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
     for (const Answer answer : {Answer::No, Answer::Yes}) {
         testing::SheetHarness h;
         h.KeepProgress();
-        CCompletionPage* page = OpenCompletion(h);
+        CCompletionPage* page = h.OpenToCompletion();
         ASSERT_NE(page, nullptr);
         page->OutputBox()->click();
         ASSERT_TRUE(std::filesystem::exists(h.progressFile->Path()));
@@ -91,7 +82,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
 
 TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBeforeTheEnd) {
     testing::SheetHarness h;
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(h.OpenToCompletion(), nullptr);
     h.shell.succeed = false;
     bool wizardShownWhenTold = false;
     h.prompts.onMessage = [&h, &wizardShownWhenTold](const std::string&) {
@@ -130,7 +121,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
     for (const bool fixOnSecondRetry : {true, false}) {
         RetryingPrompts retrying;
         testing::SheetHarness h(nullptr, &retrying);
-        ASSERT_NE(OpenCompletion(h), nullptr);
+        ASSERT_NE(h.OpenToCompletion(), nullptr);
         const QString blocker = BlockProtocolFolder(h);
         retrying.onFailure = [&] {
             if (retrying.texts.size() < 2) {
@@ -160,7 +151,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
 TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(h.OpenToCompletion(), nullptr);
     const std::filesystem::path protocol = std::filesystem::path(h.folder.path().toStdString()) /
                                            "Protocol" / FinalProtocolFileName(42, h.clock.Now());
     std::filesystem::create_directories(PdfFileBeside(protocol));  // in the PDF's way
@@ -182,7 +173,7 @@ TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
 TEST(CompletionPage, FinishWritesThePdfBesideTheProtocol) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(h.OpenToCompletion(), nullptr);
 
     h.sheet->FinishButton()->click();
 
@@ -209,7 +200,7 @@ TEST(CompletionPage, FinishAddsTheVerificationToTheJournalOrLetsItWait) {
             },
             queue, {"bench-3", "petrov"});
         h.context.journal = &delivery;
-        ASSERT_NE(OpenCompletion(h), nullptr);
+        ASSERT_NE(h.OpenToCompletion(), nullptr);
         h.sheet->FinishButton()->click();
 
         ASSERT_EQ(h.shell.opened.size(), 1u) << "the protocol is written either way";
