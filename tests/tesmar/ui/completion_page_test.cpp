@@ -26,6 +26,15 @@ namespace {
 using ::testing::ElementsAre;
 using testing::ReadBytes;
 
+CCompletionPage* OpenCompletion(testing::SheetHarness& h) {
+    EXPECT_TRUE(h.sheet->Open());
+    h.record.serialNumber = 42;
+    EXPECT_TRUE(h.NextUntil(kInspectionPage));
+    h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
+    h.sheet->NextButton()->click();
+    return h.Current<CCompletionPage>();
+}
+
 // Blocks the protocol folder with a file of the same name until the operator presses Retry.
 QString BlockProtocolFolder(const testing::SheetHarness& h) {
     const QString blocker = QDir(h.folder.path()).filePath("Protocol");
@@ -36,7 +45,7 @@ QString BlockProtocolFolder(const testing::SheetHarness& h) {
 
 TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
     testing::SheetHarness h;
-    CCompletionPage* page = h.OpenToCompletion();
+    CCompletionPage* page = OpenCompletion(h);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->OutputBox()->isChecked());
     auto* warning = page->findChild<QLabel*>("warning");
@@ -50,7 +59,7 @@ TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
 
 TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
     testing::SheetHarness h;
-    h.OpenToCompletion()->OutputBox()->click();
+    OpenCompletion(h)->OutputBox()->click();
     EXPECT_FALSE(h.record.protocolOutput);
     h.sheet->FinishButton()->click();
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
@@ -64,7 +73,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
     for (const Answer answer : {Answer::No, Answer::Yes}) {
         testing::SheetHarness h;
         h.KeepProgress();
-        CCompletionPage* page = h.OpenToCompletion();
+        CCompletionPage* page = OpenCompletion(h);
         ASSERT_NE(page, nullptr);
         page->OutputBox()->click();
         ASSERT_TRUE(std::filesystem::exists(h.progressFile->Path()));
@@ -82,7 +91,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
 
 TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBeforeTheEnd) {
     testing::SheetHarness h;
-    ASSERT_NE(h.OpenToCompletion(), nullptr);
+    ASSERT_NE(OpenCompletion(h), nullptr);
     h.shell.succeed = false;
     bool wizardShownWhenTold = false;
     h.prompts.onMessage = [&h, &wizardShownWhenTold](const std::string&) {
@@ -121,7 +130,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
     for (const bool fixOnSecondRetry : {true, false}) {
         RetryingPrompts retrying;
         testing::SheetHarness h(nullptr, &retrying);
-        ASSERT_NE(h.OpenToCompletion(), nullptr);
+        ASSERT_NE(OpenCompletion(h), nullptr);
         const QString blocker = BlockProtocolFolder(h);
         retrying.onFailure = [&] {
             if (retrying.texts.size() < 2) {
@@ -151,7 +160,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
 TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(h.OpenToCompletion(), nullptr);
+    ASSERT_NE(OpenCompletion(h), nullptr);
     const std::filesystem::path protocol = std::filesystem::path(h.folder.path().toStdString()) /
                                            "Protocol" / FinalProtocolFileName(42, h.clock.Now());
     std::filesystem::create_directories(PdfFileBeside(protocol));  // in the PDF's way
@@ -173,7 +182,7 @@ TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
 TEST(CompletionPage, FinishWritesThePdfBesideTheProtocol) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(h.OpenToCompletion(), nullptr);
+    ASSERT_NE(OpenCompletion(h), nullptr);
 
     h.sheet->FinishButton()->click();
 
@@ -200,7 +209,7 @@ TEST(CompletionPage, FinishAddsTheVerificationToTheJournalOrLetsItWait) {
             },
             queue, {"bench-3", "petrov"});
         h.context.journal = &delivery;
-        ASSERT_NE(h.OpenToCompletion(), nullptr);
+        ASSERT_NE(OpenCompletion(h), nullptr);
         h.sheet->FinishButton()->click();
 
         ASSERT_EQ(h.shell.opened.size(), 1u) << "the protocol is written either way";

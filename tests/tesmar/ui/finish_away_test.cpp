@@ -125,7 +125,12 @@ struct AwayBench {
     // Keeps the verification on disk and opens the wizard on the completion page.
     CCompletionPage* OpenCompletion() {
         h.KeepProgress();
-        return h.OpenToCompletion();
+        EXPECT_TRUE(h.sheet->Open());
+        h.record.serialNumber = 42;
+        EXPECT_TRUE(h.NextUntil(kInspectionPage));
+        h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
+        h.sheet->NextButton()->click();
+        return h.Current<CCompletionPage>();
     }
 
     // Carries on, in the data folder `data`, with a verification kept aside there, writing

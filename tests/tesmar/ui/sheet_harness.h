@@ -3,8 +3,6 @@
 // A wizard sheet over test doubles: scripted prompts, an in-memory profile unless one is given,
 // a fake clock, an in-memory recorder, a recording shell and a protocol folder of its own.
 
-#include <gtest/gtest.h>
-
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +16,6 @@
 #include "tesmar/core/verification_record.h"
 #include "tesmar/protocol/verification_in_progress.h"
 #include "tesmar/recorder/recorder_registers.h"
-#include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/pages/inspection_page.h"
 #include "tesmar/ui/pages/intro_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
@@ -55,17 +52,6 @@ struct SheetHarness {
             sheet->NextButton()->click();
         }
         return sheet->CurrentIndex() == index;
-    }
-
-    // Opens the sheet and walks to the completion page the shortest way: the inspection refused
-    // leads straight to the instruments.
-    CCompletionPage* OpenToCompletion() {
-        EXPECT_TRUE(sheet->Open());
-        record.serialNumber = 42;
-        EXPECT_TRUE(NextUntil(kInspectionPage));
-        sheet->NextButton()->click();
-        sheet->NextButton()->click();
-        return Current<CCompletionPage>();
     }
 
     // From the intro page of an opened sheet: a periodic verification reaches the connection
