@@ -57,17 +57,9 @@ BenchIdentity ThisBench() {
 NewJournalEntry FinishedVerification(std::string record, std::string protocol,
                                      std::string protocolName, const BenchIdentity& bench) {
     const RecordFile file = ParseRecordFile(record);
-    NewJournalEntry entry;
-    entry.serialNumber = file.record.serialNumber;
-    entry.kind = file.record.kind;
-    entry.verifiedAt = file.localTime;
-    entry.verdict = JournalVerdict(file.record, file.states, file.steps);
-    entry.record = std::move(record);
-    entry.protocol = std::move(protocol);
-    entry.protocolName = std::move(protocolName);
-    entry.bench = bench.bench;
-    entry.loggedInAs = bench.loggedInAs;
-    return entry;
+    return FinishedVerification(file.record, file.states, file.steps, file.localTime,
+                                std::move(record), std::move(protocol), std::move(protocolName),
+                                bench);
 }
 
 NewJournalEntry FinishedVerification(const VerificationRecord& record,
