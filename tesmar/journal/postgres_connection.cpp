@@ -1,6 +1,8 @@
 #include <libpq-fe.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal/sql_connection.h"
@@ -34,6 +36,13 @@ public:
     ~PostgresConnection() override { PQfinish(connection_); }
 
     std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values) override {
+        std::vector<SqlRow> rows;
+        Each(sql, values, [&rows](SqlRow& row) { rows.push_back(std::move(row)); });
+        return rows;
+    }
+
+    void Each(std::string_view sql, const std::vector<SqlValue>& values,
+              const std::function<void(SqlRow&)>& take) override {
         std::vector<std::string> texts(values.size());
         std::vector<const char*> pointers(values.size(), nullptr);
         std::vector<int> lengths(values.size(), 0);
@@ -63,9 +72,13 @@ public:
             PQclear(result);
             Fail(detail);
         }
-        std::vector<SqlRow> rows = Rows(result);
+        try {
+            EachRow(result, take);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
         PQclear(result);
-        return rows;
     }
 
     void BeginWrite() override { Run("BEGIN", {}); }
@@ -90,27 +103,26 @@ private:
                            shown_ + ": " + (gone ? PQerrorMessage(connection_) : detail));
     }
 
-    static std::vector<SqlRow> Rows(PGresult* result) {
-        std::vector<SqlRow> rows;
+    static void EachRow(PGresult* result, const std::function<void(SqlRow&)>& take) {
         const int count = PQntuples(result);
         const int columns = PQnfields(result);
-        rows.reserve(static_cast<std::size_t>(count));
+        SqlRow row;
         for (int r = 0; r < count; ++r) {
-            SqlRow row;
+            row.assign(static_cast<std::size_t>(columns), std::nullopt);
             for (int c = 0; c < columns; ++c) {
                 if (PQgetisnull(result, r, c)) {
-                    row.emplace_back();
-                } else if (PQftype(result, c) == kBytesType) {
-                    row.emplace_back(Unescaped(PQgetvalue(result, r, c)));
+                    continue;
+                }
+                if (PQftype(result, c) == kBytesType) {
+                    row[static_cast<std::size_t>(c)] = Unescaped(PQgetvalue(result, r, c));
                 } else {
-                    row.emplace_back(
-                        std::string(PQgetvalue(result, r, c),
-                                    static_cast<std::size_t>(PQgetlength(result, r, c))));
+                    row[static_cast<std::size_t>(c)].emplace(
+                        PQgetvalue(result, r, c),
+                        static_cast<std::size_t>(PQgetlength(result, r, c)));
                 }
             }
-            rows.push_back(std::move(row));
+            take(row);
         }
-        return rows;
     }
 
     static std::string Unescaped(const char* text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,15 @@ public:
     // Runs one statement whose values are $1, $2, ... and returns its rows.
     virtual std::vector<SqlRow> Run(std::string_view sql,
                                     const std::vector<SqlValue>& values = {}) = 0;
+
+    // The same, handing each row to `take` as it is read (which may move its texts out) instead
+    // of keeping them all: a long listing becomes entries without a second copy of its rows.
+    virtual void Each(std::string_view sql, const std::vector<SqlValue>& values,
+                      const std::function<void(SqlRow&)>& take) {
+        for (SqlRow& row : Run(sql, values)) {
+            take(row);
+        }
+    }
 
     // Starts a transaction that writes; no other writer gets in until COMMIT or ROLLBACK.
     virtual void BeginWrite() = 0;

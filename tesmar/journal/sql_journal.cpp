@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <set>
 #include <string>
@@ -366,11 +367,11 @@ public:
         }
         sql += " ORDER BY verified_at, id";
         std::vector<JournalEntry> entries;
-        for (SqlRow& row : db_->Run(sql, values)) {
+        db_->Each(sql, values, [&](SqlRow& row) {
             if (std::optional<JournalEntry> entry = Readable(row)) {
                 entries.push_back(std::move(*entry));
             }
-        }
+        });
         return entries;
     }
 
@@ -572,6 +573,9 @@ public:
             DayText(FromDay(AddDays(AddMonths(limit, -intervalMonths), 4))) + " 00:00:00";
         // From the recorders' latest verifications (through their index by moment) to each one's
         // entry by its id: a lookup per recorder listed, never a pass over every verification.
+        // PostgreSQL reckons a pass over every entry cheaper than thousands of lookups (wrongly:
+        // 460 ms against 22 ms at 100,000 entries), so its lookup is a subquery of one row, which
+        // it can only make as a lookup; SQLite makes the join that way by itself.
         static const std::string kColumns = [] {
             std::string columns = std::string("e.") + kListedColumns;
             for (std::size_t at = columns.find(", "); at != std::string::npos;
@@ -580,27 +584,41 @@ public:
             }
             return columns;
         }();
-        const std::string sql = "SELECT " + kColumns +
-                                " FROM latest_verifications l JOIN entries e ON e.id = l.entry_id "
-                                "WHERE l.verified_at < $1 AND e.verdict = $2";
+        const std::string sql =
+            "SELECT " + kColumns + " FROM latest_verifications l " +
+            (db_->BytesType() == "BYTEA"
+                 ? "CROSS JOIN LATERAL (SELECT * FROM entries x WHERE x.id = l.entry_id LIMIT 1) e "
+                 : "JOIN entries e ON e.id = l.entry_id ") +
+            "WHERE l.verified_at < $1 AND e.verdict = $2";
+        // Entries are big (a dozen texts each): they are kept where they were made (a deque moves
+        // none as it grows) and sorted by their keys, then moved once into the list, in order.
+        std::deque<DueEntry> found;
+        struct Key {
+            std::chrono::sys_days dueDay;
+            int serialNumber;
+            std::size_t at;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::vector<Key> order;
+        db_->Each(sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)},
+                  [&](SqlRow& row) {
+                      std::optional<JournalEntry> readable = Readable(row);
+                      if (!readable) {
+                          return;
+                      }
+                      const std::chrono::year_month_day dueDay =
+                          AddMonths(Day(readable->verifiedAt), intervalMonths);
+                      if (dueDay <= limit) {
+                          order.push_back({dueDay, readable->serialNumber, found.size()});
+                          found.push_back({std::move(*readable), FromDay(dueDay)});
+                      }
+                  });
+        std::sort(order.begin(), order.end());
         std::vector<DueEntry> due;
-        for (SqlRow& row : db_->Run(
-                 sql, {std::string_view(latestDay), static_cast<std::int64_t>(Verdict::Passed)})) {
-            std::optional<JournalEntry> readable = Readable(row);
-            if (!readable) {
-                continue;
-            }
-            JournalEntry entry = std::move(*readable);
-            const std::chrono::year_month_day dueDay =
-                AddMonths(Day(entry.verifiedAt), intervalMonths);
-            if (dueDay <= limit) {
-                due.push_back({std::move(entry), FromDay(dueDay)});
-            }
+        due.reserve(order.size());
+        for (const Key& key : order) {
+            due.push_back(std::move(found[key.at]));
         }
-        std::sort(due.begin(), due.end(), [](const DueEntry& a, const DueEntry& b) {
-            return std::pair(Day(a.dueDate), a.entry.serialNumber) <
-                   std::pair(Day(b.dueDate), b.entry.serialNumber);
-        });
         return due;
     }
 

@@ -1,7 +1,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal/sql_connection.h"
@@ -60,18 +62,27 @@ public:
     ~SqliteConnection() override { sqlite3_close(db_); }
 
     std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values) override {
+        std::vector<SqlRow> rows;
+        Each(sql, values, [&rows](SqlRow& row) { rows.push_back(std::move(row)); });
+        return rows;
+    }
+
+    void Each(std::string_view sql, const std::vector<SqlValue>& values,
+              const std::function<void(SqlRow&)>& take) override {
         sqlite3_stmt* statement = nullptr;
         const int prepared =
             sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
         if (prepared != SQLITE_OK) {
             Fail(prepared);
         }
-        std::vector<SqlRow> rows;
         int stepped = SQLITE_OK;
         try {
             Bind(statement, values);
+            // One row refilled for each step: what `take` left in it keeps its memory.
+            SqlRow row;
             while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-                rows.push_back(Row(statement));
+                Read(statement, row);
+                take(row);
             }
         } catch (...) {
             sqlite3_finalize(statement);
@@ -81,7 +92,6 @@ public:
         if (stepped != SQLITE_DONE) {
             Fail(stepped);
         }
-        return rows;
     }
 
     void BeginWrite() override { Run("BEGIN IMMEDIATE", {}); }
@@ -133,19 +143,23 @@ private:
         }
     }
 
-    static SqlRow Row(sqlite3_stmt* statement) {
-        SqlRow row;
-        const int columns = sqlite3_column_count(statement);
-        for (int column = 0; column < columns; ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
-                row.emplace_back();
+    static void Read(sqlite3_stmt* statement, SqlRow& row) {
+        const auto columns = static_cast<std::size_t>(sqlite3_column_count(statement));
+        row.resize(columns);
+        for (std::size_t column = 0; column < columns; ++column) {
+            const int at = static_cast<int>(column);
+            if (sqlite3_column_type(statement, at) == SQLITE_NULL) {
+                row[column].reset();
                 continue;
             }
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-            const int size = sqlite3_column_bytes(statement, column);
-            row.emplace_back(std::string(data == nullptr ? "" : data, data == nullptr ? 0 : size));
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, at));
+            const int size = sqlite3_column_bytes(statement, at);
+            std::optional<std::string>& cell = row[column];
+            if (!cell) {
+                cell.emplace();
+            }
+            cell->assign(data == nullptr ? "" : data, data == nullptr ? 0 : size);
         }
-        return row;
     }
 
     std::string file_;

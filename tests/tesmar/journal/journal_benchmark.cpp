@@ -146,8 +146,12 @@ void Measure(const char* name, const JournalLocation& location, int entries) {
     }
     const double searchMs = MillisecondsSince(searching) / kSearches;
 
+    // The first due list after opening reads its pages from the system; the window's later ones
+    // find them in the connection's cache. Both are shown: the mean is of the later ones.
+    const Clock::time_point first = Clock::now();
+    std::size_t due = journal->DueList(12, {2026, 3, 15}, 30).size();
+    const double firstMs = MillisecondsSince(first);
     constexpr int kDueLists = 20;
-    std::size_t due = 0;
     const double processBefore = ProcessMilliseconds();
     const Clock::time_point listing = Clock::now();
     for (int i = 0; i < kDueLists; ++i) {
@@ -159,9 +163,9 @@ void Measure(const char* name, const JournalLocation& location, int entries) {
     std::printf(
         "%-10s %8d entries  %8.0f adds/s  search by serial %6.3f ms (%zu found)  "
         "due list, next 30 days %7.2f ms (%zu recorders; %.2f ms of this process's processor "
-        "time)\n",
+        "time; the first after opening %.2f ms)\n",
         name, entries, timed / (addMs / 1000.0), searchMs, found / kSearches, dueMs, due,
-        dueProcessMs);
+        dueProcessMs, firstMs);
     std::fflush(stdout);
 }
 
