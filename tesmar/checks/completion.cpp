@@ -1,5 +1,6 @@
 #include "tesmar/checks/completion.h"
 
+#include <optional>
 #include <string>
 
 namespace tesmar {
@@ -58,6 +59,15 @@ FinishProcedure::Body FinishProcedure::Run() {
             Write();
         };
         co_await Away(write);
+    }
+    // Work away from the window tells nothing: a kept file that could not take the moment is told
+    // here, as any failed save is, and Finish goes on.
+    if (progress) {
+        const std::optional<std::string> unsaved = progress->SaveFailedText();
+        if (unsaved) {
+            const MessagePrompt told{*unsaved, MessageIcon::Warning};
+            co_await Tell(prompts_, told);
+        }
     }
     while (!files_.protocol.Written() || !files_.record.Written()) {
         const MessagePrompt failed{WriteFailureText(files_), MessageIcon::Warning,

@@ -147,13 +147,20 @@ ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& ste
                                                    : ProtocolStatus::Written,
                 files.protocol.path};
     }
-    const std::filesystem::path folder = ProtocolFolder(environment.baseFolder);
+    return WriteInterimProtocol(record, steps, states, environment.baseFolder,
+                                environment.clock.Now());
+}
+
+ProtocolOutcome WriteInterimProtocol(const VerificationRecord& record, const StepResults& steps,
+                                     const SignalStateTable& states,
+                                     const std::filesystem::path& baseFolder,
+                                     const LocalTime& time) {
+    const std::filesystem::path folder = ProtocolFolder(baseFolder);
     std::error_code alreadyThereOrUnwritable;  // a real problem shows when the file is written
     std::filesystem::create_directory(folder, alreadyThereOrUnwritable);
-    const LocalTime time = environment.clock.Now();
     const std::filesystem::path file = folder / InterimProtocolFileName();
     const std::optional<std::string> bytes =
-        ProtocolBytes(ProtocolDocument({record, steps, states}, form, time));
+        ProtocolBytes(ProtocolDocument({record, steps, states}, ProtocolForm::Interim, time));
     if (!bytes || !ReplaceFileContents(file, *bytes)) {
         return {ProtocolStatus::WriteFailed, file};
     }

@@ -99,5 +99,11 @@ std::string FileLines(const FinalProtocolFiles& files);
 ProtocolOutcome WriteProtocol(VerificationRecord& record, const StepResults& steps,
                               const SignalStateTable& states, ProtocolForm form,
                               const ProtocolEnvironment& environment);
+// The interim protocol of that moment, as WriteProtocol writes it; touches nothing but its file,
+// so that it may be written away from the window from a copy of the verification.
+ProtocolOutcome WriteInterimProtocol(const VerificationRecord& record, const StepResults& steps,
+                                     const SignalStateTable& states,
+                                     const std::filesystem::path& baseFolder,
+                                     const LocalTime& time);
 
 }  // namespace tesmar

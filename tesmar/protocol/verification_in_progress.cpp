@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -530,18 +531,32 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
 
 bool ProgressFile::Save(const VerificationRecord& record, const SignalStateTable& states,
                         const StepResults& steps, const ProgressMarks& marks) {
-    std::error_code error;
-    if ((slot_ != 0 || Claim()) &&
-        ReplaceFileContents(path_, ProgressFileText(record, states, steps, marks), error)) {
+    if (Write(record, states, steps, marks)) {
         return true;
     }
-    if (!failureReported_) {
-        failureReported_ = true;
-        prompts_.Message("Не удалось сохранить ход поверки в папке " + folder_.string() +
-                             ". Поверка продолжится, но при сбое введенные данные будут потеряны.",
-                         MessageIcon::Warning);
-    }
+    TellSaveFailed();
     return false;
+}
+
+bool ProgressFile::Write(const VerificationRecord& record, const SignalStateTable& states,
+                         const StepResults& steps, const ProgressMarks& marks) {
+    std::error_code error;
+    return (slot_ != 0 || Claim()) &&
+           ReplaceFileContents(path_, ProgressFileText(record, states, steps, marks), error);
+}
+
+std::optional<std::string> ProgressFile::SaveFailedText() {
+    if (std::exchange(failureReported_, true)) {
+        return std::nullopt;
+    }
+    return "Не удалось сохранить ход поверки в папке " + folder_.string() +
+           ". Поверка продолжится, но при сбое введенные данные будут потеряны.";
+}
+
+void ProgressFile::TellSaveFailed() {
+    if (const auto text = SaveFailedText()) {
+        prompts_.Message(*text, MessageIcon::Warning);
+    }
 }
 
 bool ProgressFile::Save(const VerificationRecord& record, const SignalStateTable& states,
@@ -634,6 +649,12 @@ void ProgressKeeper::PageReached(int page) {
     Save();
 }
 
+void ProgressKeeper::Drain() {
+    if (lane_) {
+        lane_->Drain();
+    }
+}
+
 void ProgressKeeper::Save() {
     if (ended_) {
         return;
@@ -642,7 +663,30 @@ void ProgressKeeper::Save() {
     if (marks_.finishing && RecordText() != finishingRecord_) {
         marks_.finishing.reset();
     }
-    file_.Save(record_, states_, steps_, marks_);
+    Write();
+}
+
+void ProgressKeeper::Write() {
+    if (!lane_) {
+        file_.Save(record_, states_, steps_, marks_);
+        return;
+    }
+    // The copy is written while the operator goes on changing the record.
+    struct Copy {
+        VerificationRecord record;
+        SignalStateTable states;
+        StepResults steps;
+        ProgressMarks marks;
+    };
+    auto copy = std::make_shared<const Copy>(Copy{record_, states_, steps_, marks_});
+    ProgressFile& file = file_;
+    lane_->Post(
+        [&file, copy] { return file.Write(copy->record, copy->states, copy->steps, copy->marks); },
+        [&file](bool written) {
+            if (!written) {
+                file.TellSaveFailed();
+            }
+        });
 }
 
 void ProgressKeeper::ConnectedThrough(const LineInUse& line) {
@@ -655,19 +699,36 @@ LocalTime ProgressKeeper::FinishingMoment(const LocalTime& now) {
     }
     marks_.finishing = now;
     finishingRecord_ = RecordText();
-    if (!ended_) {
-        file_.Save(record_, states_, steps_, marks_);
+    if (ended_) {
+        return now;
     }
+    if (!lane_) {
+        file_.Save(record_, states_, steps_, marks_);
+        return now;
+    }
+    // Finish's work runs on the lane after every save handed to it (or waits for them here), and
+    // has no operator to tell: the window's thread tells.
+    lane_->Drain();
+    momentUnsaved_ = !file_.Write(record_, states_, steps_, marks_);
     return now;
+}
+
+std::optional<std::string> ProgressKeeper::SaveFailedText() {
+    if (!std::exchange(momentUnsaved_, false)) {
+        return std::nullopt;
+    }
+    return file_.SaveFailedText();
 }
 
 void ProgressKeeper::End() {
     ended_ = true;
+    Drain();
     file_.Remove();
 }
 
 std::string ProgressKeeper::LeaveForNextStart() {
     ended_ = true;
+    Drain();
     if (!file_.Exists()) {
         return "Введенные данные поверки не удалось сохранить в папке " +
                file_.Path().parent_path().string() + ".";
@@ -680,9 +741,14 @@ void ProgressKeeper::CloseUnfinished() {
     if (ended_) {
         return;
     }
+    // Every save handed away lands first; the last one is written here, in place.
+    Drain();
     const bool entered = file_.Exists();
     if (entered) {
-        Save();
+        if (marks_.finishing && RecordText() != finishingRecord_) {
+            marks_.finishing.reset();
+        }
+        file_.Save(record_, states_, steps_, marks_);
     }
     ended_ = true;
     if (!entered) {

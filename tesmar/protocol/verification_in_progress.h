@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +116,15 @@ public:
     bool Save(const VerificationRecord& record, const SignalStateTable& states,
               const StepResults& steps, int page, const LocalTime& started);
 
+    // The same without a word to the operator, so that it may run away from the window; a
+    // failure is told on the window's thread through TellSaveFailed().
+    bool Write(const VerificationRecord& record, const SignalStateTable& states,
+               const StepResults& steps, const ProgressMarks& marks);
+    // The text of a save that failed, the first time only (none after that).
+    std::optional<std::string> SaveFailedText();
+    // Tells the operator of a save that failed, once.
+    void TellSaveFailed();
+
     // Whether the file is there (something of this verification was saved).
     bool Exists() const;
 
@@ -157,6 +168,18 @@ ProgressMarks StartOrCarryOn(ProgressFile& file, const std::optional<std::filesy
                              VerificationRecord& record, SignalStateTable& states,
                              StepResults& steps, const LocalTime& now);
 
+// Where a keeper's saves are written: without one in place; the window hands them to its work
+// thread, so that it never waits for the disk.
+class SaveLane {
+public:
+    virtual ~SaveLane() = default;
+    // `write` runs after every write posted before it; then `written` runs on the poster's
+    // thread with what `write` answered (false also when it threw).
+    virtual void Post(std::function<bool()> write, std::function<void(bool written)> written) = 0;
+    // Returns once every write posted so far has been done.
+    virtual void Drain() = 0;
+};
+
 // Keeps one running verification on disk: every change a page makes is saved at once.
 class ProgressKeeper {
 public:
@@ -164,6 +187,12 @@ public:
                    const SignalStateTable& states, const StepResults& steps, ProgressMarks marks);
     ProgressKeeper(ProgressFile& file, const VerificationRecord& record,
                    const SignalStateTable& states, const StepResults& steps, LocalTime started);
+
+    // From now on each save writes a copy of the verification through `lane`, one after another
+    // in the order saved; the close and the end wait for them. None: in place again.
+    void SaveThrough(SaveLane* lane) { lane_ = lane; }
+    // Returns once every save handed to the lane is written.
+    void Drain();
 
     // The operator landed on `page`; saves.
     void PageReached(int page);
@@ -176,8 +205,11 @@ public:
 
     // Finish: the moment its protocol carries. The first Finish takes `now` and saves it before
     // anything is written; a Finish again of the same record (after a crash, or after a write
-    // that failed) takes the moment kept.
+    // that failed) takes the moment kept. Called away from the window with a lane, when it says
+    // nothing: a save that failed is told by SaveFailedText().
     LocalTime FinishingMoment(const LocalTime& now);
+    // The text of a save of FinishingMoment that failed, once; for the window's thread to show.
+    std::optional<std::string> SaveFailedText();
 
     // Finish done: the file goes, and nothing is saved any more.
     void End();
@@ -192,6 +224,8 @@ public:
 private:
     // The record as the protocol reads it, at no particular time.
     std::string RecordText() const;
+    // Writes the verification as it is now: a copy through the lane, or in place.
+    void Write();
 
     ProgressFile& file_;
     const VerificationRecord& record_;
@@ -199,7 +233,10 @@ private:
     const StepResults& steps_;
     ProgressMarks marks_;
     std::string finishingRecord_;  // the record Finish fixed its moment for
-    bool ended_ = false;
+    // Set by Finish's work away from the window, read on the window's thread.
+    std::atomic<bool> ended_ = false;
+    bool momentUnsaved_ = false;  // FinishingMoment's save failed, not told yet
+    SaveLane* lane_ = nullptr;
 };
 
 }  // namespace tesmar

@@ -21,6 +21,7 @@
 #include "tesmar/ui/adapters/worker_thread_line.h"
 #include "tesmar/ui/journal_at_start.h"
 #include "tesmar/ui/tesmar_sheet.h"
+#include "tesmar/ui/work_thread_saves.h"
 
 #include "program_info.h"
 
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
     // on this thread only. It goes before everything it uses.
     WorkThread work;
     context.work = &work;
+    // The verification in progress is saved there too, in order, behind Finish's work.
+    WorkThreadSaves saves(work);
+    progress.SaveThrough(&saves);
 
     // The wizard is the program's one window; whatever way it ends, the program ends.
     CTesmarSheet sheet(context);

@@ -18,6 +18,7 @@
 #include "tesmar/recorder/setup_mode_switch.h"
 #include "tesmar/resources/artwork.h"
 #include "tesmar/ui/adapters/procedure_runner.h"
+#include "tesmar/ui/adapters/work_thread.h"
 #include "tesmar/ui/pages/wizard_pages.h"
 #include "tesmar/ui/widgets/wizard_page_frame.h"
 #include "tesmar/ui/wizard_page.h"
@@ -115,6 +116,14 @@ CTesmarSheet::CTesmarSheet(WizardContext& context, PageFactory makePage, QWidget
 }
 
 CTesmarSheet::~CTesmarSheet() {
+    // Work the pages handed away (Finish's, the saves) refers to them and to the verification:
+    // all of it is done before anything goes, and nothing saved is dropped.
+    if (context_.progress) {
+        context_.progress->Drain();
+    }
+    if (context_.work) {
+        context_.work->Drain();
+    }
     // Pages go in reverse order of construction; the instruments page stores its histories then.
     for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
         delete *it;

@@ -30,12 +30,16 @@ struct WizardContext {
     // Keeps the verification on disk as it goes on; none in simulator mode.
     ProgressKeeper* progress = nullptr;
 
-    // A page changed the record, the test states or the entries.
+    // A page changed the record, the test states or the entries: saved (away from the window
+    // when the keeper has a lane).
     void KeepProgress() const {
         if (progress) {
             progress->Save();
         }
     }
+    // A run gave a result: the interim protocol of this moment, written from a copy on the work
+    // thread, after every save handed there before it (in place without one).
+    void WriteInterim() const;
     // Where Finish hands the verification once its protocol is written; none keeps no journal.
     JournalDelivery* journal = nullptr;
     // Where slow work (Finish's files, the journal) runs away from the window; none: in place.

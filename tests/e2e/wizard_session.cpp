@@ -63,6 +63,7 @@ WizardSession::WizardSession(const std::vector<std::string>& emulatorOptions,
             StartOrCarryOn(*progressFile, std::nullopt, record, signalStates, results, clock.Now());
         firstPage = marks.page;
         progress.emplace(*progressFile, record, signalStates, results, marks);
+        progress->SaveThrough(&saves);
         context.progress = &*progress;
     }
     context.work = &work;
@@ -156,7 +157,9 @@ Reply WizardSession::Exchange(const Request& request) {
     return *reply;
 }
 
-std::string WizardSession::InterimProtocol() const {
+std::string WizardSession::InterimProtocol() {
+    // Written on the work thread after the run: every job handed there so far is done first.
+    work.Drain();
     return ReadBytes(ProtocolFolderPath() / InterimProtocolFileName());
 }
 

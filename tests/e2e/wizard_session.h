@@ -32,6 +32,7 @@
 #include "tesmar/ui/pages/measurement_page.h"
 #include "tesmar/ui/tesmar_sheet.h"
 #include "tesmar/ui/wizard_page.h"
+#include "tesmar/ui/work_thread_saves.h"
 #include "tests/e2e/recorder_emulator_process.h"
 #include "tests/support/fake_seams.h"
 
@@ -129,7 +130,7 @@ public:
     }
 
     // The interim protocol, as written after a measurement run (empty when there is none).
-    std::string InterimProtocol() const;
+    std::string InterimProtocol();
     // The protocol folder and the final protocol in it (the only file there besides the
     // interim one and the record beside it); empty when there is none.
     std::filesystem::path ProtocolFolderPath() const;
@@ -153,8 +154,11 @@ public:
     WizardContext context;
     std::optional<ProgressFile> progressFile;
     std::optional<ProgressKeeper> progress;
-    // As in the program: Finish writes its files and the journal's entry on a thread of its own.
+    // As in the program: Finish writes its files and the journal's entry on a thread of its own,
+    // and the verification in progress is saved there. Declared before the sheet, which hands it
+    // work: the sheet goes first and waits for that work to be done.
     WorkThread work;
+    WorkThreadSaves saves{work};
     std::unique_ptr<CTesmarSheet> sheet;
 
 private:

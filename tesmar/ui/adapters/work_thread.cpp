@@ -14,6 +14,7 @@ WorkThread::~WorkThread() {
         stopping_ = true;
     }
     wake_.notify_one();
+    idle_.notify_all();
     worker_->wait();
     // Qt's join happens out of ThreadSanitizer's sight; taking the lock once more also shows it
     // that the worker's last use of this object came before its end. Freed here, on this
@@ -31,6 +32,14 @@ void WorkThread::Post(std::function<void()> job, Done done) {
     wake_.notify_one();
 }
 
+void WorkThread::Drain() {
+    if (QThread::currentThread() == worker_.get()) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !running_); });
+}
+
 void WorkThread::Work() {
     for (;;) {
         std::function<void()> job;
@@ -44,6 +53,7 @@ void WorkThread::Work() {
             job = std::move(jobs_.front().first);
             done = std::move(jobs_.front().second);
             jobs_.pop_front();
+            running_ = true;
         }
         std::exception_ptr failure;
         try {
@@ -55,7 +65,9 @@ void WorkThread::Work() {
         {
             std::scoped_lock lock(mutex_);
             done_.emplace_back(std::move(done), std::move(failure));
+            running_ = false;
         }
+        idle_.notify_all();
         emit jobDone();
     }
 }

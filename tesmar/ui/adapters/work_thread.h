@@ -31,6 +31,9 @@ public:
     // threw (or nothing).
     using Done = std::function<void(std::exception_ptr failure)>;
     void Post(std::function<void()> job, Done done);
+    // Returns once every job posted so far has run (their "done"s come later, as events). On the
+    // thread itself, at once: the jobs before the one running have run.
+    void Drain();
 
 signals:
     // One for each job done; connected to Deliver, queued.
@@ -42,6 +45,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;  // a job has run
+    bool running_ = false;          // a job is running
     std::deque<std::pair<std::function<void()>, Done>> jobs_;
     // "Done"s cross to this object's thread here, under mutex_, never inside the queued event,
     // so that nothing of theirs is freed on the worker while this thread still uses it.

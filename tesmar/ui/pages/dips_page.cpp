@@ -164,8 +164,7 @@ void CPage10::ReadFinished(bool succeeded) {
     if (item < kLastItem) {
         list_->setCurrentRow(item + 1);
     }
-    WriteProtocol(context_.record, context_.results, context_.signalStates, ProtocolForm::Interim,
-                  context_.protocol);
+    context_.WriteInterim();
 }
 
 void CPage10::ShowWait(const char* text, int seconds, int waited) {

@@ -132,9 +132,7 @@ void MeasurementPage::Finished(bool succeeded) {
         succeeded ? progress->accept() : progress->reject();
     }
     if (succeeded) {
-        // A missing interim file loses nothing: the record keeps every result for the final one.
-        WriteProtocol(context_.record, context_.results, context_.signalStates,
-                      ProtocolForm::Interim, context_.protocol);
+        context_.WriteInterim();
     }
 }
 

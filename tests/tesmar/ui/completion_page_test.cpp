@@ -18,6 +18,7 @@
 #include "tesmar/protocol/protocol_writer.h"
 #include "tesmar/ui/pages/completion_page.h"
 #include "tests/support/file_bytes.h"
+#include "tests/tesmar/ui/completion_walk.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {
@@ -25,15 +26,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::ReadBytes;
-
-CCompletionPage* OpenCompletion(testing::SheetHarness& h) {
-    EXPECT_TRUE(h.sheet->Open());
-    h.record.serialNumber = 42;
-    EXPECT_TRUE(h.NextUntil(kInspectionPage));
-    h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
-    h.sheet->NextButton()->click();
-    return h.Current<CCompletionPage>();
-}
 
 // Blocks the protocol folder with a file of the same name until the operator presses Retry.
 QString BlockProtocolFolder(const testing::SheetHarness& h) {
@@ -45,7 +37,7 @@ QString BlockProtocolFolder(const testing::SheetHarness& h) {
 
 TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
     testing::SheetHarness h;
-    CCompletionPage* page = OpenCompletion(h);
+    CCompletionPage* page = testing::WalkToCompletion(h);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->OutputBox()->isChecked());
     auto* warning = page->findChild<QLabel*>("warning");
@@ -59,7 +51,9 @@ TEST(CompletionPage, WarningInRedAndProtocolOutputCheckedByDefault) {
 
 TEST(CompletionPage, UncheckedBoxFinishesWithoutAProtocol) {
     testing::SheetHarness h;
-    OpenCompletion(h)->OutputBox()->click();
+    CCompletionPage* page = testing::WalkToCompletion(h);
+    ASSERT_NE(page, nullptr);
+    page->OutputBox()->click();
     EXPECT_FALSE(h.record.protocolOutput);
     h.sheet->FinishButton()->click();
     EXPECT_EQ(h.sheet->result(), QDialog::Accepted);
@@ -73,7 +67,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
     for (const Answer answer : {Answer::No, Answer::Yes}) {
         testing::SheetHarness h;
         h.KeepProgress();
-        CCompletionPage* page = OpenCompletion(h);
+        CCompletionPage* page = testing::WalkToCompletion(h);
         ASSERT_NE(page, nullptr);
         page->OutputBox()->click();
         ASSERT_TRUE(std::filesystem::exists(h.progressFile->Path()));
@@ -91,7 +85,7 @@ TEST(CompletionPage, UncheckedBoxAsksBeforeTheVerificationGoes) {
 
 TEST(CompletionPage, WithNothingToOpenTheProtocolTheOperatorIsToldWhereItIsBeforeTheEnd) {
     testing::SheetHarness h;
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(testing::WalkToCompletion(h), nullptr);
     h.shell.succeed = false;
     bool wizardShownWhenTold = false;
     h.prompts.onMessage = [&h, &wizardShownWhenTold](const std::string&) {
@@ -130,7 +124,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
     for (const bool fixOnSecondRetry : {true, false}) {
         RetryingPrompts retrying;
         testing::SheetHarness h(nullptr, &retrying);
-        ASSERT_NE(OpenCompletion(h), nullptr);
+        ASSERT_NE(testing::WalkToCompletion(h), nullptr);
         const QString blocker = BlockProtocolFolder(h);
         retrying.onFailure = [&] {
             if (retrying.texts.size() < 2) {
@@ -160,7 +154,7 @@ TEST(CompletionPage, FailedWriteIsRetriedUntilTheCauseIsGoneOrCancelled) {
 TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(testing::WalkToCompletion(h), nullptr);
     const std::filesystem::path protocol = std::filesystem::path(h.folder.path().toStdString()) /
                                            "Protocol" / FinalProtocolFileName(42, h.clock.Now());
     std::filesystem::create_directories(PdfFileBeside(protocol));  // in the PDF's way
@@ -182,7 +176,7 @@ TEST(CompletionPage, APdfThatCannotBeWrittenIsReportedAndTheProtocolStays) {
 TEST(CompletionPage, FinishWritesThePdfBesideTheProtocol) {
     testing::SheetHarness h;
     h.context.protocol.pdf = [](std::string_view html) { return "%PDF " + std::string(html); };
-    ASSERT_NE(OpenCompletion(h), nullptr);
+    ASSERT_NE(testing::WalkToCompletion(h), nullptr);
 
     h.sheet->FinishButton()->click();
 
@@ -209,7 +203,7 @@ TEST(CompletionPage, FinishAddsTheVerificationToTheJournalOrLetsItWait) {
             },
             queue, {"bench-3", "petrov"});
         h.context.journal = &delivery;
-        ASSERT_NE(OpenCompletion(h), nullptr);
+        ASSERT_NE(testing::WalkToCompletion(h), nullptr);
         h.sheet->FinishButton()->click();
 
         ASSERT_EQ(h.shell.opened.size(), 1u) << "the protocol is written either way";

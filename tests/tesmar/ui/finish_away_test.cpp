@@ -35,6 +35,7 @@
 #include "tesmar/ui/pages/completion_page.h"
 #include "tesmar/ui/widgets/progress_dialog.h"
 #include "tests/support/file_bytes.h"
+#include "tests/tesmar/ui/completion_walk.h"
 #include "tests/tesmar/ui/sheet_harness.h"
 
 namespace tesmar {
@@ -125,12 +126,7 @@ struct AwayBench {
     // Keeps the verification on disk and opens the wizard on the completion page.
     CCompletionPage* OpenCompletion() {
         h.KeepProgress();
-        EXPECT_TRUE(h.sheet->Open());
-        h.record.serialNumber = 42;
-        EXPECT_TRUE(h.NextUntil(kInspectionPage));
-        h.sheet->NextButton()->click();  // refused inspection: straight to the instruments
-        h.sheet->NextButton()->click();
-        return h.Current<CCompletionPage>();
+        return testing::WalkToCompletion(h);
     }
 
     // Carries on, in the data folder `data`, with a verification kept aside there, writing
@@ -151,6 +147,11 @@ struct AwayBench {
     }
 
     std::vector<JournalEntry> Entries() const { return OpenJournal(location)->Find({}); }
+
+    // The sheet goes first, while what its work uses is still there: it waits for that work.
+    ~AwayBench() { h.sheet.reset(); }
+    AwayBench(const AwayBench&) = delete;
+    AwayBench& operator=(const AwayBench&) = delete;
 
     testing::SheetHarness h;
     JournalLocation location;
