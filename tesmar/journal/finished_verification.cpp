@@ -51,7 +51,7 @@ Verdict JournalVerdict(const VerificationRecord& record, const SignalStateTable&
 BenchIdentity ThisBench() {
     char host[HOST_NAME_MAX + 1] = {};
     ::gethostname(host, sizeof host - 1);
-    return {host, LoginName()};
+    return {host, LoginName(), std::nullopt};
 }
 
 NewJournalEntry FinishedVerification(std::string record, std::string protocol,
@@ -77,6 +77,7 @@ NewJournalEntry FinishedVerification(const VerificationRecord& record,
     entry.protocolName = std::move(protocolName);
     entry.bench = bench.bench;
     entry.loggedInAs = bench.loggedInAs;
+    entry.run = bench.run;
     return entry;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tesmar/core/signal_state.h"
@@ -14,6 +15,8 @@ namespace tesmar {
 struct BenchIdentity {
     std::string bench;       // the computer's name
     std::string loggedInAs;  // the user logged in
+    // The run and position of a bench with several recorders; none for one recorder alone.
+    std::optional<BenchRunPlace> run = std::nullopt;
 };
 
 // This computer and its user (host name; the login name, else the user's name in the password

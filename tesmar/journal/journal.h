@@ -58,6 +58,22 @@ struct NewUpload {
     std::vector<std::string> entries;
 };
 
+// Where a verification stood in a run of the bench with several recorders: the run's id, which
+// every entry of that run shares, and the recorder's position on the bench. A verification of
+// one recorder alone has none.
+struct BenchRunPlace {
+    std::string runId;  // made by NewBenchRunId; at most kMostRunIdCharacters
+    int position = 0;   // 1..kMostBenchPositions
+
+    bool operator==(const BenchRunPlace&) const = default;
+};
+
+inline constexpr int kMostBenchPositions = 8;
+inline constexpr std::size_t kMostRunIdCharacters = 64;
+
+// A new run's id: 16 random hex digits, so that benches sharing a journal never make the same one.
+std::string NewBenchRunId();
+
 // A finished verification as Finish (or an import) hands it to the journal. Its id is the
 // content hash of `record`, so the same verification offered twice is one entry.
 struct NewJournalEntry {
@@ -71,6 +87,7 @@ struct NewJournalEntry {
     std::string bench;                    // the bench (computer) that ran the verification
     std::string loggedInAs;               // the person logged in to the computer
     std::optional<std::string> replaces;  // a correction names the id of the entry it corrects
+    std::optional<BenchRunPlace> run = std::nullopt;  // a run of several recorders only
     // A run of the simulator ("imitator"): every reading made up. Never enters a journal.
     bool simulated = false;
 };
@@ -89,6 +106,7 @@ struct JournalEntry {
     std::string bench;
     std::string loggedInAs;
     std::optional<std::string> replaces;
+    std::optional<BenchRunPlace> run;  // none for a recorder verified alone (and for old entries)
     std::optional<std::string> metrologist;
     std::optional<std::string> owner;
     std::optional<std::string> sticker;

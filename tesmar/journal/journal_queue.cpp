@@ -42,6 +42,10 @@ std::vector<std::uint8_t> Encoded(const NewJournalEntry& entry, const std::strin
         {"replaces", entry.replaces ? nlohmann::json(*entry.replaces) : nlohmann::json()},
         {"journal", Binary(journal)},
     };
+    if (entry.run) {
+        json["run_id"] = entry.run->runId;
+        json["run_position"] = entry.run->position;
+    }
     return nlohmann::json::to_cbor(json);
 }
 
@@ -62,6 +66,10 @@ std::pair<NewJournalEntry, std::string> Decoded(const std::string& bytes) {
     entry.loggedInAs = Text(json.at("logged_in_as"));
     if (!json.at("replaces").is_null()) {
         entry.replaces = json.at("replaces").get<std::string>();
+    }
+    if (json.contains("run_id")) {
+        entry.run =
+            BenchRunPlace{json.at("run_id").get<std::string>(), json.at("run_position").get<int>()};
     }
     return {std::move(entry), json.contains("journal") ? Text(json.at("journal")) : std::string()};
 }

@@ -84,6 +84,14 @@ const std::vector<std::string> kVersion2 = {
     "CREATE INDEX upload_entries_by_entry ON upload_entries (entry_id)",
 };
 
+// Version 3: the entries of one run of a bench with several recorders share the run's id, each
+// with its recorder's position; entries made before (and of one recorder alone) have neither.
+const std::vector<std::string> kVersion3 = {
+    "ALTER TABLE entries ADD COLUMN run_id TEXT",
+    "ALTER TABLE entries ADD COLUMN run_position INTEGER",
+    "CREATE INDEX entries_by_run ON entries (run_id)",
+};
+
 const std::vector<SchemaStep>& SchemaSteps() {
     static const std::vector<SchemaStep> steps = {
         {WithSchemaVersion(kVersion1Common,
@@ -100,6 +108,9 @@ const std::vector<SchemaStep>& SchemaSteps() {
               "DISTINCT FROM NEW.record OR OLD.protocol IS DISTINCT FROM NEW.protocol) EXECUTE "
               "FUNCTION entries_keep_documents()"})},
         {kVersion2, kVersion2},
+        // SQLite's index of the listed columns (made on open, outside the versions) is made
+        // again with the new ones.
+        {WithSchemaVersion({"DROP INDEX IF EXISTS entries_listed"}, kVersion3), kVersion3},
     };
     return steps;
 }
@@ -116,7 +127,8 @@ std::string Replaced(std::string sql, std::string_view bytesType) {
 // The columns of a listing, in the order Listed reads them.
 constexpr const char* kListedColumns =
     "id, protocol_name, serial_number, kind, verified_at, verdict, bench, logged_in_as, "
-    "replaces, metrologist, owner, sticker, registry_state, upload_file, upload_date, upload_id";
+    "replaces, metrologist, owner, sticker, registry_state, upload_file, upload_date, upload_id, "
+    "run_id, run_position";
 
 std::string TimeText(const LocalTime& t) {
     return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
@@ -171,6 +183,13 @@ JournalEntry Listed(SqlRow& row) {
     entry.verdict = static_cast<Verdict>(StoredNumber(row.at(5), "verdict", 0, 2));
     entry.registry.state =
         static_cast<RegistryState>(StoredNumber(row.at(12), "registry_state", 0, 2));
+    if (row.at(16) || row.at(17)) {
+        const int position = StoredNumber(row.at(17), "run_position", 1, kMostBenchPositions);
+        if (!row.at(16) || row.at(16)->empty()) {
+            throw UnreadableValue{"run_id: none, beside a run position"};
+        }
+        entry.run = BenchRunPlace{std::move(*row.at(16)), position};
+    }
     const auto take = [&row](std::size_t column) {
         return std::move(row.at(column)).value_or(std::string());
     };
@@ -234,7 +253,8 @@ std::chrono::year_month_day AddDays(const std::chrono::year_month_day& day, int 
     return std::chrono::sys_days{day} + std::chrono::days{days};
 }
 
-// An upload's id: random, so that benches sharing a journal never make the same one.
+// An upload's (or a bench run's) id: random, so that benches sharing a journal never make the
+// same one.
 std::string NewUploadId() {
     unsigned char bytes[8];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
@@ -291,6 +311,16 @@ public:
             throw JournalError(JournalErrorCode::Malformed,
                                "a simulator run (/imitator): its readings are made up");
         }
+        if (entry.run &&
+            (entry.run->runId.empty() || entry.run->runId.size() > kMostRunIdCharacters ||
+             entry.run->position < 1 || entry.run->position > kMostBenchPositions)) {
+            throw JournalError(
+                JournalErrorCode::Malformed,
+                FormatC("bench run \"%s\", position %d: a run's id is 1 to %d "
+                        "characters, a position 1 to %d",
+                        entry.run->runId.c_str(), entry.run->position,
+                        static_cast<int>(kMostRunIdCharacters), kMostBenchPositions));
+        }
         const std::string id = JournalEntryId(entry.record);
         const std::string serial = std::to_string(entry.serialNumber);
         const std::string at = TimeText(entry.verifiedAt);
@@ -302,15 +332,17 @@ public:
         }
         const std::vector<SqlRow> added = db_->Run(
             "INSERT INTO entries (id, record, protocol, protocol_name, serial_number, kind, "
-            "verified_at, verdict, bench, logged_in_as, replaces) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+            "verified_at, verdict, bench, logged_in_as, replaces, run_id, run_position) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) "
             "ON CONFLICT (id) DO NOTHING RETURNING id",
             {std::string_view(id), SqlBytes{entry.record}, SqlBytes{entry.protocol},
              std::string_view(entry.protocolName), std::string_view(serial),
              static_cast<std::int64_t>(entry.kind), std::string_view(at),
              static_cast<std::int64_t>(entry.verdict), std::string_view(entry.bench),
              std::string_view(entry.loggedInAs),
-             entry.replaces ? SqlValue(std::string_view(*entry.replaces)) : SqlValue()});
+             entry.replaces ? SqlValue(std::string_view(*entry.replaces)) : SqlValue(),
+             entry.run ? SqlValue(std::string_view(entry.run->runId)) : SqlValue(),
+             entry.run ? SqlValue(static_cast<std::int64_t>(entry.run->position)) : SqlValue()});
         if (added.empty()) {
             return false;
         }
@@ -389,8 +421,8 @@ public:
             throw JournalError(JournalErrorCode::Unreadable,
                                RowName(rows.front()) + ": " + bad.problem);
         }
-        entry.record = std::move(rows.front().at(16)).value_or("");
-        entry.protocol = std::move(rows.front().at(17)).value_or("");
+        entry.record = std::move(rows.front().at(18)).value_or("");
+        entry.protocol = std::move(rows.front().at(19)).value_or("");
         return entry;
     }
 
@@ -758,6 +790,10 @@ private:
 };
 
 }  // namespace
+
+std::string NewBenchRunId() {
+    return NewUploadId();
+}
 
 std::unique_ptr<Journal> OpenSqlJournal(std::unique_ptr<SqlConnection> connection) {
     return std::make_unique<SqlJournal>(std::move(connection));

@@ -12,6 +12,6 @@ namespace tesmar {
 std::unique_ptr<Journal> OpenSqlJournal(std::unique_ptr<SqlConnection> connection);
 
 // The schema version this program writes.
-inline constexpr int kJournalSchemaVersion = 2;
+inline constexpr int kJournalSchemaVersion = 3;
 
 }  // namespace tesmar

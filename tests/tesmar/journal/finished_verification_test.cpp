@@ -41,6 +41,13 @@ TEST(FinishedVerificationTest, ReadsTheEntryFromTheRecord) {
         EXPECT_EQ(entry.bench, "bench-7");
         EXPECT_EQ(entry.loggedInAs, "ivanov");
         EXPECT_FALSE(entry.replaces);
+        EXPECT_FALSE(entry.run);  // a recorder verified alone
+
+        // One position of a bench's run: the entry carries the run and the position.
+        BenchIdentity placed = bench;
+        placed.run = BenchRunPlace{"5a0c71f2d9e84b36", 4};
+        EXPECT_EQ(FinishedVerification(record, "protocol bytes", "protocol.htm", placed).run,
+                  placed.run);
     }
     EXPECT_THROW(FinishedVerification("{}", "", "", bench), RecordFileError);
 }

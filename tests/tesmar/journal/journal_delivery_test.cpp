@@ -77,6 +77,33 @@ TEST_F(JournalDeliveryTest, EntriesWaitWhileUnreachableTheOperatorHearsOnceAndNo
     EXPECT_EQ(Entries().size(), 2u);
 }
 
+// The entries of a bench's run that waited for the journal arrive with their run and positions;
+// the one of a recorder verified alone with none.
+TEST_F(JournalDeliveryTest, EntriesOfABenchRunWaitWithTheirRunAndPositions) {
+    JournalQueue queue(folder_ / "queue");
+    reachable_ = false;
+    std::vector<NewJournalEntry> waiting;
+    for (int position = 1; position <= 3; ++position) {
+        waiting.push_back(TestEntry(position, {2026, 1, 1}));
+        waiting.back().run = BenchRunPlace{"5a0c71f2d9e84b36", position};
+    }
+    waiting.push_back(TestEntry(9, {2026, 1, 1}));
+    JournalDelivery delivery(Opener(), queue);
+    for (const NewJournalEntry& entry : waiting) {
+        delivery.Deliver(entry);
+    }
+    ASSERT_EQ(queue.Waiting(), waiting.size());
+    reachable_ = true;
+    EXPECT_EQ(JournalDelivery(Opener(), queue).DeliverWaiting(), "");
+    const std::unique_ptr<Journal> journal =
+        OpenJournal({JournalLocation::Kind::SQLite, Location()});
+    for (const NewJournalEntry& entry : waiting) {
+        const std::optional<JournalEntry> kept = journal->Get(JournalEntryId(entry.record));
+        ASSERT_TRUE(kept) << entry.serialNumber;
+        EXPECT_EQ(kept->run, entry.run) << entry.serialNumber;
+    }
+}
+
 TEST_F(JournalDeliveryTest, NothingWaitingMeansNoConnectionAtStart) {
     JournalQueue queue(folder_ / "queue");
     JournalDelivery delivery(Opener(), queue);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "tesmar/journal/journal.h"
@@ -435,6 +437,136 @@ TEST_F(JournalStoreTest, ReopeningKeepsEntriesAndANewerSchemaIsRefused) {
     } catch (const JournalError& error) {
         EXPECT_EQ(error.code(), JournalErrorCode::NewerSchema);
     }
+}
+
+// A run of a bench with several recorders: its entries share the run's id, each with its
+// position, in every way the journal gives entries back; a recorder verified alone has none.
+TEST_F(JournalStoreTest, TheEntriesOfOneBenchRunShareItsIdWithTheirPositions) {
+    const std::string run = NewBenchRunId();
+    EXPECT_EQ(run.size(), 16u);
+    EXPECT_NE(run, NewBenchRunId());
+    std::map<std::string, std::optional<BenchRunPlace>> expected;
+    for (int position = 1; position <= kMostBenchPositions; ++position) {
+        NewJournalEntry entry = TestEntry(100 + position, {2025, 3, 1, 10, 0, 0});
+        entry.run = BenchRunPlace{run, position};
+        expected[Added(entry)] = entry.run;
+    }
+    NewJournalEntry alone = TestEntry(7, {2025, 3, 1, 10, 0, 0});
+    expected[Added(alone)] = std::nullopt;
+    // A later run of one of the same recorders: its own id.
+    NewJournalEntry again = TestEntry(101, {2025, 9, 1, 10, 0, 0});
+    again.run = BenchRunPlace{"another-run", 3};
+    expected[Added(again)] = again.run;
+
+    const std::vector<JournalEntry> listed = journal_->Find({});
+    ASSERT_EQ(listed.size(), expected.size());
+    for (const JournalEntry& entry : listed) {
+        EXPECT_EQ(entry.run, expected.at(entry.id)) << entry.serialNumber;
+        EXPECT_EQ(journal_->Get(entry.id)->run, expected.at(entry.id)) << entry.serialNumber;
+    }
+    const std::vector<DueEntry> due = journal_->DueList(12, {2026, 3, 1}, 30);
+    // 101 comes due later (verified again); the other seven and 7 now.
+    ASSERT_EQ(due.size(), static_cast<std::size_t>(kMostBenchPositions));
+    for (const DueEntry& entry : due) {
+        EXPECT_EQ(entry.entry.run, expected.at(entry.entry.id)) << entry.entry.serialNumber;
+    }
+    journal_.reset();
+    journal_ = OpenJournal(location_);
+    EXPECT_EQ(journal_->Find({.serialNumber = "105"}).at(0).run, (BenchRunPlace{run, 5}));
+}
+
+TEST_F(JournalStoreTest, ARunPlaceThatCannotBeStoredIsRefusedAndNothingIsAdded) {
+    const struct {
+        const char* runId;
+        int position;
+    } refused[] = {
+        {"", 1}, {"r", 0}, {"r", -1}, {"r", kMostBenchPositions + 1}, {nullptr, 2},
+    };
+    int serial = 0;
+    for (const auto& place : refused) {
+        NewJournalEntry entry = TestEntry(++serial, {2025, 3, 1});
+        entry.run =
+            BenchRunPlace{place.runId == nullptr ? std::string(kMostRunIdCharacters + 1, 'r')
+                                                 : std::string(place.runId),
+                          place.position};
+        try {
+            journal_->Add(entry);
+            ADD_FAILURE() << "added: \"" << entry.run->runId << "\" " << place.position;
+        } catch (const JournalError& error) {
+            EXPECT_EQ(error.code(), JournalErrorCode::Malformed) << error.what();
+        }
+    }
+    EXPECT_TRUE(journal_->Find({}).empty());
+
+    // Written by hand: a position without a run, a run without a position, a position of none.
+    Added(TestEntry(50, {2025, 1, 1}));
+    const std::unique_ptr<SqlConnection> db = Database();
+    const struct {
+        const char* id;
+        std::optional<std::string_view> run;
+        std::optional<std::int64_t> position;
+        const char* problem;
+    } bad[] = {
+        {"no-run", std::nullopt, 2, "run_id"},
+        {"no-position", "r", std::nullopt, "run_position"},
+        {"position-0", "r", 0, "run_position: \"0\""},
+        {"position-9", "r", 9, "run_position: \"9\""},
+    };
+    for (const auto& row : bad) {
+        db->Run(
+            "INSERT INTO entries (id, protocol_name, serial_number, kind, verified_at, verdict, "
+            "bench, logged_in_as, run_id, run_position, record, protocol) VALUES ($1, 'p.htm', "
+            "'51', 0, '2025-01-05 10:00:00', 0, 'by hand', 'x', $2, $3, $4, $4)",
+            {std::string_view(row.id), row.run ? SqlValue(*row.run) : SqlValue(),
+             row.position ? SqlValue(*row.position) : SqlValue(), SqlBytes{row.id}});
+    }
+    EXPECT_EQ(Serials({}), (std::set<int>{50}));
+    const std::vector<std::string> skipped = journal_->SkippedRows();
+    ASSERT_EQ(skipped.size(), std::size(bad)) << ::testing::PrintToString(skipped);
+    for (const auto& row : bad) {
+        EXPECT_TRUE(std::ranges::any_of(skipped,
+                                        [&](const std::string& line) {
+                                            return line.starts_with("entry " + std::string(row.id) +
+                                                                    ": ") &&
+                                                   line.find(row.problem) != std::string::npos;
+                                        }))
+            << row.id << " in " << ::testing::PrintToString(skipped);
+    }
+}
+
+// A journal the previous version made, with its entries: opened, it takes runs, and what it held
+// is there as it was, with no run.
+TEST_F(JournalStoreTest, AJournalOfThePreviousVersionTakesRunsAndItsEntriesHaveNone) {
+    const std::string old = Added(TestEntry(1, {2025, 1, 1}));
+    const std::string failed = Added(TestEntry(2, {2025, 1, 2}, Verdict::Failed));
+    journal_->SetOwner(old, "ООО \"Сети\"");
+    journal_.reset();
+    {
+        // Back to the previous version's tables, as that program left them.
+        const std::unique_ptr<SqlConnection> db = Database();
+        for (const char* sql : {"DROP INDEX IF EXISTS entries_listed", "DROP INDEX entries_by_run",
+                                "ALTER TABLE entries DROP COLUMN run_id",
+                                "ALTER TABLE entries DROP COLUMN run_position",
+                                "UPDATE journal_schema SET version = 2"}) {
+            db->Run(sql, {});
+        }
+    }
+    journal_ = OpenJournal(location_);
+    EXPECT_EQ(Database()->Run("SELECT version FROM journal_schema", {}).at(0).at(0), "3");
+    NewJournalEntry placed = TestEntry(3, {2025, 1, 3});
+    placed.run = BenchRunPlace{"run-1", 2};
+    const std::string added = Added(placed);
+    const std::vector<JournalEntry> listed = journal_->Find({});
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].id, old);
+    EXPECT_EQ(listed[0].owner, "ООО \"Сети\"");
+    EXPECT_EQ(listed[1].id, failed);
+    EXPECT_FALSE(listed[0].run);
+    EXPECT_FALSE(listed[1].run);
+    EXPECT_EQ(listed[2].run, placed.run);
+    EXPECT_EQ(journal_->Get(old)->record, TestEntry(1, {2025, 1, 1}).record);
+    EXPECT_EQ(journal_->DueList(12, {2026, 1, 1}, 30).size(), 2u);
+    EXPECT_TRUE(journal_->SkippedRows().empty());
 }
 
 #ifdef JOURNAL_ON_POSTGRES
