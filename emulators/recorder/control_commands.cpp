@@ -23,7 +23,8 @@ constexpr const char* kHelp =
     "error clear | noise on|off | play [dip DEPTH MS | overvoltage FACTOR MS] | "
     "autoplay on|off | clock [set YYYY-MM-DD HH:MM:SS | shift SECONDS | now | start] | logout | "
     "fault silence|busy|checksum|address|noise [N|Ts] | fault exception CODE [N|Ts] | "
-    "fault drop [N|Ts] [BYTES] | fault clear | latency MS | quit";
+    "fault drop [N|Ts] [BYTES] | fault clear | latency MS | quit | "
+    "recorder K COMMAND (to recorder K of several; the signal is every recorder's)";
 
 ControlReply Ok(std::string text = {}) {
     return {true, text.empty() ? "ok" : "ok " + text, false};
@@ -443,6 +444,8 @@ std::string ControlErrorText(ControlError error) {
             return "no recording has been started";
         case ControlError::BadExceptionCode:
             return "exception code must be 1-127";
+        case ControlError::BadRecorder:
+            return "no such recorder";
     }
     return "unknown error";
 }
@@ -452,7 +455,24 @@ ControlReply ControlCommands::Execute(std::string_view line) {
     if (words.empty()) {
         return {true, "", false};
     }
-    return Session(bench_).Run(Lower(words[0]), Args(words.begin() + 1, words.end()));
+    std::size_t first = 0;
+    Bench* bench = benches_.front();
+    if (Lower(words[0]) == "recorder") {
+        const auto k = words.size() > 1 ? Number<int>(words[1]) : std::nullopt;
+        if (!k || *k < 1 || static_cast<std::size_t>(*k) > benches_.size()) {
+            return Refuse(ControlError::BadRecorder,
+                          (words.size() > 1 ? words[1] + ", " : std::string()) + "there are " +
+                              std::to_string(benches_.size()));
+        }
+        if (words.size() < 3) {
+            return Refuse(ControlError::MissingArgument);
+        }
+        bench = benches_[static_cast<std::size_t>(*k - 1)];
+        first = 2;
+    }
+    return Session(*bench).Run(
+        Lower(words[first]),
+        Args(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end()));
 }
 
 std::string StatusLine(Bench& bench) {

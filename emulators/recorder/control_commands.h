@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emulators/recorder/bench.h"
 
@@ -22,6 +23,7 @@ enum class ControlError {
     BadFault,
     BadExceptionCode,
     NoRecording,
+    BadRecorder,
 };
 
 std::string ControlErrorText(ControlError error);
@@ -34,15 +36,18 @@ struct ControlReply {
 
 // The emulator's line-based control language (stdin, the control socket and the window all
 // speak it): choose the calibrator's signal and the recorder's errors, play events, move the
-// clock, inject line faults, show the state.
+// clock, inject line faults, show the state. On a bench of several recorders a command goes to
+// recorder 1 unless it starts with "recorder K".
 class ControlCommands {
 public:
-    explicit ControlCommands(Bench& bench) : bench_(bench) {}
+    explicit ControlCommands(Bench& bench) : benches_{&bench} {}
+    // Recorders 1, 2, ... in order; they share one calibrator.
+    explicit ControlCommands(std::vector<Bench*> benches) : benches_(std::move(benches)) {}
 
     ControlReply Execute(std::string_view line);
 
 private:
-    Bench& bench_;
+    std::vector<Bench*> benches_;
 };
 
 // One line describing the recorder, the calibrator and the line, as "status" answers.

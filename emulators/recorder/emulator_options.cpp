@@ -48,12 +48,42 @@ std::string Usage() {
            "  --busy-ms N        busy time after a mode change but 0 to 1, ms (default 200)\n"
            "  --control SOCKET   also take control commands on a UNIX socket\n"
            "  --window           show the calibrator window\n"
-           "  --seed N           seed of the measurement noise (default 1)\n";
+           "  --seed N           seed of the measurement noise (default 1)\n"
+           "\n"
+           "A bench of several recorders fed by the one calibrator:\n"
+           "  --recorders N      N recorders, 1-8 (default 1), each on a line of its own\n"
+           "  --bus              all on recorder 1's line, an RS-485 bus, each at its own address\n"
+           "The options above but --busy-ms, --control, --window and --seed take one value for\n"
+           "every recorder or a comma-separated value per recorder (e.g. --serial 5,9,7). One\n"
+           "--link PATH links recorder k > 1 at PATH-k; one --serial N numbers them N, N+1, ...;\n"
+           "on a bus one --address N gives them N, N+1, ... A bus has one line: its --link,\n"
+           "--device, --baud and --framing take one value. Control commands go to recorder 1\n"
+           "unless prefixed with 'recorder K'.\n";
 }
+
+namespace {
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', begin);
+        items.push_back(text.substr(begin, comma == std::string::npos ? comma : comma - begin));
+        if (comma == std::string::npos) {
+            return items;
+        }
+        begin = comma + 1;
+    }
+}
+
+ParsedOptions Refused(const std::string& why) {
+    return {std::nullopt, why + "\n" + Usage(), false};
+}
+
+}  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     EmulatorOptions o;
-    o.recorder.password = *PasswordValue(kDefaultPassword);
     using Setter = std::function<bool(const std::string&)>;
     const auto text = [](std::string& field) {
         return [&field](const std::string& v) {
@@ -72,40 +102,56 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     };
     int busyMs = 200;
     const std::map<std::string, Setter> valued = {
-        {"--link", text(o.link)},
-        {"--device", text(o.device)},
         {"--control", text(o.control)},
-        {"--baud", number(o.baud, 50, 4000000)},
-        {"--address", number(o.address, 1, 255)},
-        {"--serial", number(o.recorder.serialNumber, 1u, 2147483647u)},
         {"--busy-ms", number(busyMs, 0, 60000)},
         {"--seed", number(o.seed, 0u, 4294967295u)},
+        {"--recorders", number(o.recorders, 1, 8)},
+    };
+
+    // Options of each recorder: one value for all, or one per recorder.
+    using ItemSetter = std::function<bool(PositionOptions&, const std::string&)>;
+    const auto positional = [&](auto member, auto low, auto high) -> ItemSetter {
+        return [member, low, high, &number](PositionOptions& p, const std::string& v) {
+            return number(p.*member, low, high)(v);
+        };
+    };
+    const std::map<std::string, ItemSetter> perRecorder = {
+        {"--link", [](PositionOptions& p, const std::string& v) { return !(p.link = v).empty(); }},
+        {"--device",
+         [](PositionOptions& p, const std::string& v) { return !(p.device = v).empty(); }},
+        {"--baud", positional(&PositionOptions::baud, 50, 4000000)},
+        {"--address", positional(&PositionOptions::address, 1, 255)},
+        {"--serial",
+         [&number](PositionOptions& p, const std::string& v) {
+             return number(p.recorder.serialNumber, 1u, 2147483647u)(v);
+         }},
         {"--model",
-         [&o](const std::string& v) {
+         [](PositionOptions& p, const std::string& v) {
              if (v != "1" && v != "2") {
                  return false;
              }
-             o.recorder.model =
+             p.recorder.model =
                  v == "1" ? tesmar::kRecorderModelVm713 : tesmar::kRecorderModelVm714;
              return true;
          }},
         {"--framing",
-         [&o](const std::string& v) {
+         [](PositionOptions& p, const std::string& v) {
              if (v != "ascii" && v != "rtu") {
                  return false;
              }
-             o.framing = v == "rtu" ? tesmar::FramingKind::Rtu : tesmar::FramingKind::Ascii;
+             p.framing = v == "rtu" ? tesmar::FramingKind::Rtu : tesmar::FramingKind::Ascii;
              return true;
          }},
         {"--password",
-         [&o](const std::string& v) {
+         [](PositionOptions& p, const std::string& v) {
              const auto value = PasswordValue(v);
              if (value) {
-                 o.recorder.password = *value;
+                 p.recorder.password = *value;
              }
              return value.has_value();
          }},
     };
+    std::map<std::string, std::string> given;  // per-recorder option -> its text
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -116,21 +162,100 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.window = true;
             continue;
         }
+        if (a == "--bus") {
+            o.bus = true;
+            continue;
+        }
         const auto it = valued.find(a);
-        if (it == valued.end()) {
-            return {std::nullopt, "unknown option " + a + "\n" + Usage(), false};
+        if (it == valued.end() && !perRecorder.contains(a)) {
+            return Refused("unknown option " + a);
         }
         if (i + 1 >= args.size()) {
-            return {std::nullopt, a + " needs a value\n" + Usage(), false};
+            return Refused(a + " needs a value");
         }
-        if (!it->second(args[++i])) {
-            return {std::nullopt, "bad value for " + a + ": " + args[i] + "\n" + Usage(), false};
+        ++i;
+        if (it == valued.end()) {
+            given[a] = args[i];
+        } else if (!it->second(args[i])) {
+            return Refused("bad value for " + a + ": " + args[i]);
         }
     }
-    if (!o.link.empty() && !o.device.empty()) {
-        return {std::nullopt, "--link and --device exclude each other\n" + Usage(), false};
+    if (given.contains("--link") && given.contains("--device")) {
+        return Refused("--link and --device exclude each other");
     }
-    o.recorder.busyAfterModeChange = std::chrono::milliseconds(busyMs);
+
+    const std::size_t n = static_cast<std::size_t>(o.recorders);
+    PositionOptions first;
+    first.recorder.password = *PasswordValue(kDefaultPassword);
+    first.recorder.busyAfterModeChange = std::chrono::milliseconds(busyMs);
+    std::vector<PositionOptions> positions(n, first);
+    std::map<std::string, std::size_t> counts;
+    for (const auto& [name, value] : given) {
+        const std::vector<std::string> items = SplitList(value);
+        if (items.size() != 1 && items.size() != n) {
+            return Refused(name + " takes one value or one per recorder (" + std::to_string(n) +
+                           "): " + value);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::string& item = items[items.size() == 1 ? 0 : k];
+            if (!perRecorder.at(name)(positions[k], item)) {
+                return Refused("bad value for " + name + ": " + item);
+            }
+        }
+        counts[name] = items.size();
+    }
+    const auto single = [&](const std::string& name) {
+        return !counts.contains(name) || counts[name] == 1;
+    };
+    if (o.bus) {
+        for (const char* name : {"--link", "--device", "--baud", "--framing"}) {
+            if (n > 1 && !single(name)) {
+                return Refused(std::string("--bus serves one line: ") + name + " takes one value");
+            }
+        }
+    } else if (n > 1 && given.contains("--device") && single("--device")) {
+        return Refused("--device names one device per recorder: " + given["--device"]);
+    }
+    // One value numbers the recorders on from it, so each is told apart by default.
+    for (std::size_t k = 1; k < n; ++k) {
+        PositionOptions& p = positions[k];
+        if (single("--serial")) {
+            const std::uint64_t serial = std::uint64_t{positions[0].recorder.serialNumber} + k;
+            if (serial > 2147483647u) {
+                return Refused("--serial: the recorders' serial numbers run past 2147483647");
+            }
+            p.recorder.serialNumber = static_cast<std::uint32_t>(serial);
+        }
+        if (o.bus && single("--address")) {
+            const std::size_t address = positions[0].address + k;
+            if (address > 255) {
+                return Refused("--address: the recorders' addresses on the bus run past 255");
+            }
+            p.address = static_cast<std::uint8_t>(address);
+        }
+        if (!o.bus && single("--link") && !positions[0].link.empty()) {
+            p.link = positions[0].link + "-" + std::to_string(k + 1);
+        }
+    }
+    if (o.bus) {
+        for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t j = 0; j < k; ++j) {
+                if (positions[j].address == positions[k].address) {
+                    return Refused("--bus: recorders " + std::to_string(j + 1) + " and " +
+                                   std::to_string(k + 1) + " have the same address " +
+                                   std::to_string(positions[k].address));
+                }
+            }
+        }
+    }
+
+    o.positions = positions;
+    o.link = positions[0].link;
+    o.device = positions[0].device;
+    o.baud = positions[0].baud;
+    o.framing = positions[0].framing;
+    o.address = positions[0].address;
+    o.recorder = positions[0].recorder;
     return {o, {}, false};
 }
 

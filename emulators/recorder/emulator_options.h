@@ -11,7 +11,18 @@
 
 namespace emu {
 
+// One recorder: the line it answers on, its address there, and what makes it itself.
+struct PositionOptions {
+    std::string link;    // symbolic link to the pseudo-terminal's slave
+    std::string device;  // a serial device instead of a pseudo-terminal
+    int baud = 115200;   // for a device
+    tesmar::FramingKind framing = tesmar::FramingKind::Ascii;
+    std::uint8_t address = 1;
+    RecorderSettings recorder;
+};
+
 struct EmulatorOptions {
+    // Recorder 1's line and settings, as with a single recorder.
     std::string link;    // symbolic link to the pseudo-terminal's slave
     std::string device;  // a serial device instead of a pseudo-terminal
     int baud = 115200;   // for a device
@@ -21,6 +32,12 @@ struct EmulatorOptions {
     bool window = false;
     unsigned seed = 1;  // of the measurement noise
     RecorderSettings recorder;
+
+    int recorders = 1;  // 1-8, all fed by one calibrator
+    bool bus = false;   // all on one line (recorder 1's), each at its own address
+    // Every recorder, from 1; the first repeats the fields above. Without --bus each has a line
+    // of its own.
+    std::vector<PositionOptions> positions;
 };
 
 struct ParsedOptions {

@@ -2,6 +2,8 @@
 
 #include "emulators/recorder/request_dispatch.h"
 
+#include <algorithm>
+
 namespace emu {
 namespace {
 
@@ -20,27 +22,38 @@ std::string Outcome(const tesmar::ModbusReply& reply) {
 }  // namespace
 
 ModbusResponder::ModbusResponder(Bench& bench, tesmar::FramingKind framing, std::uint8_t address)
-    : bench_(bench),
+    : ModbusResponder(std::vector<Station>{{address, &bench}}, framing) {}
+
+ModbusResponder::ModbusResponder(std::vector<Station> stations, tesmar::FramingKind framing)
+    : stations_(std::move(stations)),
       framing_(tesmar::MakeFraming(framing, tesmar::PduDirection::Request)),
-      address_(address) {}
+      lastAnswered_(stations_.front().bench) {}
 
 std::vector<std::uint8_t> ModbusResponder::Receive(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out;
     for (const auto& event : framing_->Push(bytes)) {
-        if (event.status != tesmar::FrameStatus::Complete || event.frame.address != address_ ||
-            event.frame.pdu.empty()) {
+        if (event.status != tesmar::FrameStatus::Complete || event.frame.pdu.empty()) {
             continue;
         }
-        const auto reply = Reply(event.frame);
+        const auto station =
+            std::find_if(stations_.begin(), stations_.end(),
+                         [&](const Station& s) { return s.address == event.frame.address; });
+        if (station == stations_.end()) {
+            continue;  // nobody on this line has the address: silence, as on a real bus
+        }
+        lastAnswered_ = station->bench;
+        const auto reply = Reply(*station, event.frame);
         out.insert(out.end(), reply.begin(), reply.end());
     }
     return out;
 }
 
-std::vector<std::uint8_t> ModbusResponder::Reply(const tesmar::ModbusFrame& request) {
+std::vector<std::uint8_t> ModbusResponder::Reply(const Station& station,
+                                                 const tesmar::ModbusFrame& request) {
     const auto decoded = tesmar::DecodeRequest(request.pdu);
     const std::uint8_t function = request.pdu.front();
-    return bench_.With([&](Bench& bench) -> std::vector<std::uint8_t> {
+    const std::uint8_t address = station.address;
+    return station.bench->With([&](Bench& bench) -> std::vector<std::uint8_t> {
         const auto fault = bench.faults.Next(bench.clock.Monotonic());
         const std::string what = decoded.status == tesmar::DecodeStatus::Ok
                                      ? DescribeRequest(decoded.value)
@@ -65,7 +78,7 @@ std::vector<std::uint8_t> ModbusResponder::Reply(const tesmar::ModbusFrame& requ
 
         const bool foreign = fault && fault->kind == FaultKind::ForeignAddress;
         auto frame = framing_->Encode(
-            {foreign ? ForeignAddress(address_) : address_, tesmar::EncodeReply(reply)});
+            {foreign ? ForeignAddress(address) : address, tesmar::EncodeReply(reply)});
         bench.lastRequest = what + " -> " + Outcome(reply);
         if (fault) {
             frame = Spoil(*fault, std::move(frame), framing_->Kind());
