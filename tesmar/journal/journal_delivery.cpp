@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "tesmar/protocol/c_format.h"
-#include "tesmar/protocol/record_file.h"
 
 namespace tesmar {
 
@@ -36,17 +35,6 @@ std::string JournalDelivery::Deliver(const NewJournalEntry& entry) {
         return SendQueue();
     } catch (const JournalError& error) {
         return JournalLostText(error);
-    }
-}
-
-std::string JournalDelivery::DeliverFinished(const std::filesystem::path& protocol) {
-    if (run_ == RunKind::Simulator) {
-        return {};  // made-up readings: not even read, let alone kept
-    }
-    try {
-        return Deliver(FinishedVerificationFiles(protocol, bench_));
-    } catch (const RecordFileError& error) {
-        return std::string(JournalErrorText(JournalErrorCode::Malformed)) + ": " + error.what();
     }
 }
 

@@ -39,10 +39,8 @@ public:
     std::string Deliver(const NewJournalEntry& entry);
 
     // At Finish, once the final protocol and its record are written: their entry, from this
-    // bench. A simulator run's goes nowhere.
-    std::string DeliverFinished(const std::filesystem::path& protocol);
-    // The same from the verification in memory and the bytes Finish has just written at
-    // `moment`, without reading the files again.
+    // bench, made from the verification in memory and the bytes Finish has just written at
+    // `moment`, without reading the files again. A simulator run's goes nowhere.
     std::string DeliverFinished(const VerificationRecord& record, const SignalStateTable& states,
                                 const StepResults& steps, const LocalTime& moment,
                                 const std::filesystem::path& protocol, std::string protocolBytes,

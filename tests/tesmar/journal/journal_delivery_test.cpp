@@ -200,8 +200,13 @@ TEST_F(JournalDeliveryTest, ASimulatorRunEntersNeitherTheJournalNorTheQueue) {
     const JournalLocation local{JournalLocation::Kind::SQLite, Location()};
     JournalQueue queue(folder_ / "queue");
     JournalDelivery simulator(local, queue, RunKind::Simulator, {"bench-1", "x"});
-    EXPECT_EQ(simulator.DeliverFinished(folder_ / "Поверка ВМ7.14 Зав№9 от 01_01_2026 0900.htm"),
-              "");
+    VerificationRecord record;
+    record.serialNumber = 9;
+    EXPECT_EQ(
+        simulator.DeliverFinished(record, SignalStateTable{}, StepResults{}, {2026, 1, 1, 9, 0, 0},
+                                  folder_ / "Поверка ВМ7.14 Зав№9 от 01_01_2026 0900.htm",
+                                  "<html>protocol</html>", "{\"record\": 9}"),
+        "");
     NewJournalEntry simulated = TestEntry(9, {2026, 1, 1});
     simulated.simulated = true;
     EXPECT_EQ(simulator.Deliver(simulated), "");
