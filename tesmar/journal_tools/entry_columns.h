@@ -16,6 +16,7 @@ enum class EntryColumn {
     Kind,
     Verdict,
     Bench,
+    Run,  // a run of several recorders: its id and the position, "RUN/N"; empty for one alone
     LoggedInAs,
     Metrologist,
     Owner,
@@ -23,7 +24,7 @@ enum class EntryColumn {
     Registry,
     Id,
 };
-inline constexpr int kEntryColumnCount = 11;
+inline constexpr int kEntryColumnCount = 12;
 
 std::string_view EntryColumnTitle(EntryColumn column);
 
@@ -31,7 +32,8 @@ std::string_view EntryColumnTitle(EntryColumn column);
 // five digits).
 std::string EntryCell(const JournalEntry& entry, EntryColumn column);
 
-// The titles, then one row per entry: the table the CSV export writes.
+// The titles, then one row per entry: the table the CSV export writes (every column but Run, so
+// that the export keeps the layout it had before runs of several recorders).
 std::vector<std::vector<std::string>> EntryTable(const std::vector<JournalEntry>& entries);
 
 }  // namespace tesmar

@@ -190,7 +190,11 @@ private:
             out_ << entry.id.substr(0, 12) << "  " << MomentText(entry.verifiedAt) << "  "
                  << SerialText(entry.serialNumber) << "  " << KindWord(entry.kind) << "  "
                  << VerdictWord(entry.verdict) << "  " << entry.bench << "  "
-                 << RegistryStatusText(entry.registry) << "\n";
+                 << RegistryStatusText(entry.registry);
+            if (entry.run) {
+                out_ << "  run " << EntryCell(entry, EntryColumn::Run);
+            }
+            out_ << "\n";
         }
     }
 
@@ -198,6 +202,9 @@ private:
         const JournalEntry entry = Entry(OneWord(words, "entry"));
         for (int c = 0; c < kEntryColumnCount; ++c) {
             const auto column = static_cast<EntryColumn>(c);
+            if (column == EntryColumn::Run && !entry.run) {
+                continue;  // a recorder verified alone is shown as it always was
+            }
             out_ << EntryColumnTitle(column) << ": " << EntryCell(entry, column) << "\n";
         }
         out_ << "protocol: " << entry.protocolName << "\n";

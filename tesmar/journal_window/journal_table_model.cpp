@@ -26,6 +26,7 @@ constexpr std::array<const char*, kEntryColumnCount> kEntryTitles{
     QT_TRANSLATE_NOOP("JournalTexts", "Вид"),
     QT_TRANSLATE_NOOP("JournalTexts", "Заключение"),
     QT_TRANSLATE_NOOP("JournalTexts", "Стенд"),
+    QT_TRANSLATE_NOOP("JournalTexts", "Прогон/место"),
     QT_TRANSLATE_NOOP("JournalTexts", "Пользователь"),
     QT_TRANSLATE_NOOP("JournalTexts", "Поверитель"),
     QT_TRANSLATE_NOOP("JournalTexts", "Владелец"),

@@ -24,6 +24,10 @@
         <translation>Bench</translation>
     </message>
     <message>
+        <source>Прогон/место</source>
+        <translation>Run/position</translation>
+    </message>
+    <message>
         <source>Пользователь</source>
         <translation>Logged in as</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,6 +177,38 @@ TEST_F(JournalTool, ImportsProtocolFoldersOnce) {
     EXPECT_EQ(second.out, "0 added, 3 already in the journal, 0 not taken\n");
     ASSERT_EQ(journal->Find({}).size(), 3u);
     EXPECT_EQ(journal->Find({})[0].bench, "old-bench");
+}
+
+// The entries of a bench's run show their run and position in the listing (a column at the end)
+// and in show (a line); a recorder verified alone shows as it always did.
+TEST_F(JournalTool, ShowsTheRunAndPositionOfABenchsEntries) {
+    const std::string alone = Add("periodic_all_pass", 101, Moment(2026, 1, 10));
+    const std::string aloneLine = Start("list").out;
+    const std::string aloneShown = Start("show " + alone).out;
+    std::vector<std::string> placed;
+    for (int position : {1, 2}) {
+        NewJournalEntry entry =
+            Verification("periodic_all_pass", 200 + position, Moment(2026, 1, 11));
+        entry.run = BenchRunPlace{"5a0c71f2d9e84b36", position};
+        ASSERT_TRUE(journal->Add(entry));
+        placed.push_back(JournalEntryId(entry.record));
+    }
+
+    const Run listed = Start("list");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(listed.out.starts_with(aloneLine)) << listed.out;  // unchanged
+    std::vector<std::string> serials = Serials(listed.out);
+    std::ranges::sort(serials);  // the two of one moment come in the order of their ids
+    EXPECT_EQ(serials, (std::vector<std::string>{"00101", "00201", "00202"}));
+    for (const char* tail : {"  run 5a0c71f2d9e84b36/1\n", "  run 5a0c71f2d9e84b36/2\n"}) {
+        EXPECT_NE(listed.out.find(tail), std::string::npos) << tail << " in\n" << listed.out;
+    }
+    EXPECT_EQ(Start("show " + alone).out, aloneShown);
+    EXPECT_EQ(aloneShown.find("run"), std::string::npos) << aloneShown;
+    const Run shown = Start("show " + placed[1]);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("bench: bench-1\nrun: 5a0c71f2d9e84b36/2\n"), std::string::npos)
+        << shown.out;
 }
 
 TEST_F(JournalTool, ExportsTheSelectionAsATable) {
