@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tesmar/journal/journal.h"
 #include "tesmar/journal_tools/journal_upload.h"
+#include "tests/support/forwarding_journal.h"
 
 namespace {
 
@@ -20,62 +22,29 @@ using namespace tesmar;
 }
 
 // The journal, with the process dying at the chosen point.
-class DyingJournal final : public Journal {
+class DyingJournal final : public tesmar::testing::ForwardingJournal {
 public:
-    DyingJournal(Journal& journal, std::string point) : journal_(journal), point_(point) {}
+    DyingJournal(Journal& journal, std::string point)
+        : ForwardingJournal(journal), point_(std::move(point)) {}
 
-    bool Add(const NewJournalEntry& entry) override { return journal_.Add(entry); }
-    std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
-        return journal_.Find(filter);
-    }
-    std::optional<JournalEntry> Get(const std::string& id) const override {
-        return journal_.Get(id);
-    }
-    void SetMetrologist(const std::string& id, const std::optional<std::string>& name) override {
-        journal_.SetMetrologist(id, name);
-    }
-    void SetOwner(const std::string& id, const std::optional<std::string>& owner) override {
-        journal_.SetOwner(id, owner);
-    }
-    void SetSticker(const std::string& id, const std::optional<std::string>& sticker) override {
-        journal_.SetSticker(id, sticker);
-    }
-    void MarkInUploadFile(const std::vector<std::string>& ids, const std::string& file,
-                          const std::string& date) override {
-        journal_.MarkInUploadFile(ids, file, date);
-    }
-    void ConfirmSent(const std::vector<std::string>& ids) override { journal_.ConfirmSent(ids); }
-    void ReturnToNotSent(const std::vector<std::string>& ids) override {
-        journal_.ReturnToNotSent(ids);
-    }
-    std::vector<DueEntry> DueList(int intervalMonths, const LocalTime& today,
-                                  int days) const override {
-        return journal_.DueList(intervalMonths, today, days);
-    }
     std::vector<std::string> RecordUploads(const std::vector<NewUpload>& uploads,
                                            const std::string& day, const std::string& bench,
                                            bool resend) override {
-        std::vector<std::string> ids = journal_.RecordUploads(uploads, day, bench, resend);
+        std::vector<std::string> ids =
+            ForwardingJournal::RecordUploads(uploads, day, bench, resend);
         if (point_ == "recorded") {
             Die();
         }
         return ids;
     }
     void MarkUploadWritten(const std::string& id) override {
-        journal_.MarkUploadWritten(id);
+        ForwardingJournal::MarkUploadWritten(id);
         if (point_ == "published-1") {
             Die();
         }
     }
-    std::vector<Upload> Uploads(const std::optional<std::string>& sha256,
-                                const std::optional<UploadState>& state) const override {
-        return journal_.Uploads(sha256, state);
-    }
-    void ConfirmUpload(const std::string& id) override { journal_.ConfirmUpload(id); }
-    void WithdrawUpload(const std::string& id) override { journal_.WithdrawUpload(id); }
 
 private:
-    Journal& journal_;
     std::string point_;
 };
 

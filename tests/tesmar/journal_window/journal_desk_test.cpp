@@ -30,6 +30,7 @@
 
 #include "tesmar/journal_tools/journal_texts.h"
 #include "tesmar/journal_window/journal_window.h"
+#include "tests/support/forwarding_journal.h"
 #include "tests/support/widget_fit.h"
 #include "tests/tesmar/journal_window/journal_window_bench.h"
 
@@ -604,42 +605,44 @@ TEST(JournalDesk, TheHistoryShowsEveryVerificationOfTheRecorderAgainstItsToleran
         << w.HistoryChart()->chart()->title().toStdString();
 }
 
+// A bench's run: its entries show the run and their position in a column of the operator's
+// language; a recorder verified alone shows none.
+TEST(JournalDesk, TheRunAndPositionOfABenchsEntriesAreAColumn) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Russian");
+        testing::JournalWindowBench bench(english);
+        for (int position : {3, 7}) {
+            NewJournalEntry entry =
+                Verification("periodic_all_pass", 300 + position, Moment(2026, 5, 1), "bench-1");
+            entry.run = BenchRunPlace{"5a0c71f2d9e84b36", position};
+            ASSERT_TRUE(bench.journal->Add(entry));
+        }
+        bench.window->Refresh();
+        const QAbstractItemModel* model = bench.window->Table()->model();
+        EXPECT_EQ(model->headerData(static_cast<int>(EntryColumn::Run), Qt::Horizontal).toString(),
+                  english ? "Run/position" : "Прогон/место");
+        std::map<std::string, std::string> runs;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            runs[bench.Cell(row, EntryColumn::Serial)] = bench.Cell(row, EntryColumn::Run);
+        }
+        EXPECT_EQ(runs, (std::map<std::string, std::string>{{"00101", ""},
+                                                            {"00102", ""},
+                                                            {"00103", ""},
+                                                            {"00104", ""},
+                                                            {"00303", "5a0c71f2d9e84b36/3"},
+                                                            {"00307", "5a0c71f2d9e84b36/7"}}));
+    }
+}
+
 // The journal with a count of its listings.
-class CountedJournal final : public Journal {
+class CountedJournal final : public testing::ForwardingJournal {
 public:
-    explicit CountedJournal(Journal& journal) : journal_(journal) {}
-    bool Add(const NewJournalEntry& entry) override { return journal_.Add(entry); }
+    using ForwardingJournal::ForwardingJournal;
     std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
         ++finds;
-        return journal_.Find(filter);
-    }
-    std::optional<JournalEntry> Get(const std::string& id) const override {
-        return journal_.Get(id);
-    }
-    void SetMetrologist(const std::string& id, const std::optional<std::string>& v) override {
-        journal_.SetMetrologist(id, v);
-    }
-    void SetOwner(const std::string& id, const std::optional<std::string>& v) override {
-        journal_.SetOwner(id, v);
-    }
-    void SetSticker(const std::string& id, const std::optional<std::string>& v) override {
-        journal_.SetSticker(id, v);
-    }
-    void MarkInUploadFile(const std::vector<std::string>& ids, const std::string& file,
-                          const std::string& date) override {
-        journal_.MarkInUploadFile(ids, file, date);
-    }
-    void ConfirmSent(const std::vector<std::string>& ids) override { journal_.ConfirmSent(ids); }
-    void ReturnToNotSent(const std::vector<std::string>& ids) override {
-        journal_.ReturnToNotSent(ids);
-    }
-    std::vector<DueEntry> DueList(int months, const LocalTime& today, int days) const override {
-        return journal_.DueList(months, today, days);
+        return ForwardingJournal::Find(filter);
     }
     mutable int finds = 0;
-
-private:
-    Journal& journal_;
 };
 
 TEST(JournalDesk, AKeystrokeThatLeavesTheSelectionAsItWasReadsNothing) {
