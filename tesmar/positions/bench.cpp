@@ -56,6 +56,12 @@ std::vector<std::string> BenchProblems(const std::vector<PositionSettings>& posi
             continue;
         }
         const ConnectionSettings& c = position.connection;
+        if (!ParseLineSettings(ConnectionString(c))) {
+            problems.push_back(
+                PositionText(position.number, Format("линию %s со скоростью \"%s\" не открыть.",
+                                                     c.comPort.c_str(), c.bitRate.c_str())));
+            continue;
+        }
         const auto [first, fresh] = firstOnLine.emplace(c.comPort, &position);
         if (!fresh && first->second->connection.bitRate != c.bitRate) {
             problems.push_back(PositionText(

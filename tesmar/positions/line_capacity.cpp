@@ -48,7 +48,7 @@ std::string SecondsText(std::chrono::microseconds time) {
 }
 
 std::string CapacityText(const char* pattern, const std::string& port, int positions, int speed,
-                   const std::string& seconds, int last) {
+                         const std::string& seconds, int last) {
     char text[512];
     std::snprintf(text, sizeof text, pattern, port.c_str(), positions, speed, seconds.c_str(),
                   last);

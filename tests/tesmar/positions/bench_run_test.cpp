@@ -283,6 +283,49 @@ TEST_F(BenchRunTest, ASilentRecorderLeavesTheOthersCompleteAndKeepsWhatItMeasure
               SignalState::NotTested);
 }
 
+struct ConnectionCase {
+    const char* name;
+    std::function<void(BenchSetup&)> fault;
+    std::vector<std::string> faults;  // of positions 1, 2 and 3 ("" none)
+};
+
+// A recorder that cannot be connected is named with the text a single connection shows; the
+// others are connected; fixed, it is put back and connected again.
+TEST(BenchConnectionTest, APositionThatFailsToConnectIsNamedAndCanBeRetried) {
+    const ConnectionCase cases[] = {
+        {"not a ВМ7.14",
+         [](BenchSetup& b) { b.recorders[2].identification[1] = 1; },
+         {"", "Место 2: Неизвестный тип устройства!", ""}},
+        {"nobody at the address",
+         [](BenchSetup& b) { b.buses["COM1"].at.erase(2); },
+         {"", "Место 2: Таймаут приема пакета", ""}},
+        {"the shared port taken by another program",
+         [](BenchSetup& b) { b.buses["COM1"].portTaken = true; },
+         {"Место 1: " + std::string(kTextPortBusy), "Место 2: " + std::string(kTextPortBusy), ""}},
+    };
+    for (const ConnectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchSetup b;
+        b.BuildThree();
+        const BusModel bus = b.buses["COM1"];
+        const RecorderModel recorder = b.recorders[2];
+        c.fault(b);
+        b.Connect();
+        for (const int number : {1, 2, 3}) {
+            EXPECT_EQ(b.bench->Position(number)->Fault(), c.faults[number - 1]);
+            EXPECT_EQ(b.bench->Position(number)->Runs(), c.faults[number - 1].empty());
+        }
+        EXPECT_TRUE(b.prompts.shown.empty());
+        b.buses["COM1"] = bus;
+        b.recorders[2] = recorder;
+        for (BenchPosition* position : b.bench->Positions()) {
+            position->PutBack();
+        }
+        EXPECT_EQ(b.Connect()->Succeeded(), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(b.bench->Position(2)->record.serialNumber, UnitOf(2).serial);
+    }
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(RecorderModel&)> fault;

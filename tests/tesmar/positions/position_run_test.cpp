@@ -161,7 +161,7 @@ TEST(PositionRunTest, BusyForTheLimitTakesThePositionOut) {
     ASSERT_EQ(step.kind, Step::Kind::Again);
     p.clock.monotonic += step.delay;
     step = run.Tick();
-    step = run.Answered(Answer(1));  // answers once: the span begins again
+    step = run.Answered(Answer(1));            // answers once: the span begins again
     busyFor(PositionRun::kBusyLimit - 200ms);  // a second of it the pause after the answer
     EXPECT_EQ(step.kind, Step::Kind::Again);
     EXPECT_FALSE(run.Fault());

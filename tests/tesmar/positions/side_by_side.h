@@ -62,9 +62,14 @@ class BusModel final : public ModbusServer {
 public:
     std::map<int, ModbusServer*> at;
     std::vector<std::string> openedWith;
+    bool portTaken = false;  // another program holds the port
 
     int OpenPort(const std::string& settings) override {
         openedWith.push_back(settings);
+        if (portTaken) {
+            last_ = MakeLinkError(LinkErrorCode::PortOpenFailed);
+            return 0;
+        }
         return 1;
     }
     LinkError LastError() const override { return last_; }
