@@ -83,6 +83,9 @@ EmulatorProcess::~EmulatorProcess() {
         for (const char* name : {"/output", "/line", "/control"}) {
             unlink((folder_ + name).c_str());
         }
+        for (int k = 2; k <= 8; ++k) {
+            unlink(Line(k).c_str());
+        }
         rmdir(folder_.c_str());
     }
 }
@@ -115,9 +118,17 @@ std::string EmulatorProcess::Control(const std::string& command) const {
     return reply;
 }
 
+std::string EmulatorProcess::Line(int recorder) const {
+    return recorder == 1 ? line_ : line_ + "-" + std::to_string(recorder);
+}
+
 std::string EmulatorProcess::Status(const std::string& field) const {
+    return Status(field, 1);
+}
+
+std::string EmulatorProcess::Status(const std::string& field, int recorder) const {
     // "ok mode=0 logged-in=no ... last=read 518 x1 -> ok": a value runs to the next " name=".
-    const std::string status = Control("status");
+    const std::string status = Control("recorder " + std::to_string(recorder) + " status");
     const std::string key = " " + field + "=";
     const std::size_t at = status.find(key);
     if (at == std::string::npos) {

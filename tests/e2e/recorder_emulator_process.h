@@ -10,6 +10,8 @@
 //     ... point the wizard at emulator.Line() (port), 115200 bit/s, password 12345678 ...
 //     emulator.Control("clock start");    // a started recording reaches its start minute
 //     QTRY_COMPARE(emulator.Status("events"), "1");
+// With "--recorders N", recorder k's line is Line(k) (on a "--bus" all share Line(1)) and
+// Control("recorder k ...") / Status(field, k) reach it.
 // See docs/recorder-emulator.md for the commands.
 
 #include <string>
@@ -28,6 +30,8 @@ public:
 
     bool Started() const { return started_; }
     const std::string& Line() const { return line_; }  // the link, when there is one
+    // Recorder k's link (1: Line()) when each recorder has a line of its own.
+    std::string Line(int recorder) const;
     const std::string& Folder() const { return folder_; }
     // What the emulator printed so far: its line, or why it did not start.
     std::string Output() const;
@@ -36,6 +40,8 @@ public:
     std::string Control(const std::string& command) const;
     // One field of the "status" answer, e.g. Status("mode") == "1"; "" when there is none.
     std::string Status(const std::string& field) const;
+    // The same of recorder k of a bench.
+    std::string Status(const std::string& field, int recorder) const;
 
 private:
     std::string folder_;
