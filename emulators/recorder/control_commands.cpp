@@ -138,7 +138,7 @@ bool ParseSpan(const std::string& text, const tesmar::Clock& clock, Fault& fault
 
 class Session {
 public:
-    explicit Session(Bench& bench) : bench_(bench) {}
+    Session(Bench& bench, const std::vector<Bench*>& all) : bench_(bench), all_(all) {}
 
     ControlReply Run(const std::string& command, const Args& args) {
         using Handler = ControlReply (Session::*)(const Args&);
@@ -219,6 +219,7 @@ private:
     ControlReply FaultCommand(const Args& args);
 
     Bench& bench_;
+    const std::vector<Bench*>& all_;  // every recorder on the calibrator
 };
 
 ControlReply Session::Error(const Args& args) {
@@ -321,9 +322,18 @@ ControlReply Session::Play(const Args& args) {
             return Refuse(ControlError::BadQuantity, args[0] + " " + args[1]);
         }
     }
-    const bool logged = bench_.With([&](Bench& b) { return b.recorder.Play(*event); });
-    return Ok(logged ? "played and logged"
-                     : "played; not logged: no recording has reached its start minute");
+    // The calibrator plays it on every recorder wired to it.
+    std::string loggedBy;
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        if (all_[k]->With([&](Bench& b) { return b.recorder.Play(*event); })) {
+            loggedBy += (loggedBy.empty() ? "" : ", ") + std::to_string(k + 1);
+        }
+    }
+    if (all_.size() > 1 && !loggedBy.empty()) {
+        return Ok("played; logged by recorder " + loggedBy);
+    }
+    return Ok(!loggedBy.empty() ? "played and logged"
+                                : "played; not logged: no recording has reached its start minute");
 }
 
 ControlReply Session::Clock(const Args& args) {
@@ -470,9 +480,9 @@ ControlReply ControlCommands::Execute(std::string_view line) {
         bench = benches_[static_cast<std::size_t>(*k - 1)];
         first = 2;
     }
-    return Session(*bench).Run(
-        Lower(words[first]),
-        Args(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end()));
+    return Session(*bench, benches_)
+        .Run(Lower(words[first]),
+             Args(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end()));
 }
 
 std::string StatusLine(Bench& bench) {

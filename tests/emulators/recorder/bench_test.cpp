@@ -167,6 +167,32 @@ TEST_P(BenchTest, SilenceOnOneRecorderLeavesTheOthersAnswering) {
     EXPECT_EQ(busy[0].reply, tesmar::ModbusReply(tesmar::ExceptionReply{0x03, 6}));
 }
 
+TEST_P(BenchTest, PlayedEventReachesEveryRecorderWhoseRecordingRuns) {
+    for (const char* k : {"1", "2", "3"}) {
+        Run(std::string("recorder ") + k + " autoplay off");
+    }
+    // Recorders 1 and 3 record from the start of today; recorder 2 does not record.
+    for (const int k : {1, 3}) {
+        Recorder& r = positions.At(k).recorder;
+        ASSERT_FALSE(
+            r.WriteRead(tesmar::kRegPassword, {1, 2}, tesmar::kRegPassword, 2).IsRefusal());
+        const auto day = static_cast<std::uint16_t>(r.Clock().Seconds() / 86400);
+        ASSERT_FALSE(r.WriteRead(tesmar::kRegClockDay, {day}, tesmar::kRegClockDay, 1).IsRefusal());
+        ASSERT_FALSE(r.WriteRead(tesmar::kRegRecordingStart, {0, 0}, tesmar::kRegRecordingStart, 2)
+                         .IsRefusal());
+        ASSERT_FALSE(r.WriteRead(tesmar::kRegOperatingMode, {tesmar::kOperatingModeWork},
+                                 tesmar::kRegOperatingMode, 1)
+                         .IsRefusal());
+    }
+    EXPECT_EQ(Run("recorder 2 play dip 50 100"), "ok played; logged by recorder 1, 3");
+    EXPECT_EQ(positions.At(1).recorder.Status().events, 1u);
+    EXPECT_EQ(positions.At(2).recorder.Status().events, 0u);
+    EXPECT_EQ(positions.At(3).recorder.Status().events, 1u);
+    EXPECT_EQ(Run("signal 19"), "ok signal 19");
+    EXPECT_EQ(Run("play"), "ok played; logged by recorder 1, 3");
+    EXPECT_EQ(positions.At(3).recorder.Status().events, 2u);
+}
+
 TEST_P(BenchTest, RecorderNumberOutsideTheBenchIsRefusedAndChangesNothing) {
     const std::string before =
         Run("recorder 1 status") + Run("recorder 2 status") + Run("recorder 3 status");
