@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
+#include <memory>
 
 #include "tesmar/core/command_line.h"
 #include "tesmar/link/serial_ports.h"
@@ -147,14 +148,15 @@ bool WizardSession::WaitFor(const std::function<bool()>& done, std::chrono::mill
 }
 
 Reply WizardSession::Exchange(const Request& request) {
-    std::optional<Reply> reply;
-    line.Send(request, [&reply](Reply answer) { reply = std::move(answer); });
-    if (!WaitFor([&reply] { return reply.has_value(); })) {
+    // Shared: an answer coming after the wait has given up must find somewhere to land.
+    auto reply = std::make_shared<std::optional<Reply>>();
+    line.Send(request, [reply](Reply answer) { *reply = std::move(answer); });
+    if (!WaitFor([&reply] { return reply->has_value(); })) {
         Reply silent;
         silent.error = MakeLinkError(LinkErrorCode::Timeout);
         return silent;
     }
-    return *reply;
+    return **reply;
 }
 
 std::string WizardSession::InterimProtocol() {

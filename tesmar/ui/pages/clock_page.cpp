@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "tesmar/recorder/clock_reading.h"
 #include "tesmar/recorder/clock_setting.h"
@@ -141,12 +142,13 @@ void CPage7::OnSetActive() {
 
 void CPage7::OnKillActive() {
     refreshing_ = false;
+    applyAfterRead_ = false;
     refresh_.stop();
     refreshRunner_->Cancel();
 }
 
 bool CPage7::Applying() const {
-    return runner_->Running();
+    return runner_->Running() || applyAfterRead_;
 }
 
 void CPage7::Refresh() {
@@ -160,6 +162,10 @@ void CPage7::Refresh() {
 }
 
 void CPage7::RefreshFinished(bool succeeded) {
+    if (std::exchange(applyAfterRead_, false)) {
+        Apply();
+        return;
+    }
     const auto& texts = reading_->Texts();
     if (!succeeded || !texts) {
         refreshing_ = false;
@@ -184,8 +190,15 @@ void CPage7::UpdateEnabling() {
 }
 
 void CPage7::Apply() {
-    // Not beside the refresh's exchange: one procedure drives the recorder at a time.
-    if (context_.record.simulator || Applying() || refreshRunner_->Running()) {
+    if (context_.record.simulator || Applying()) {
+        return;
+    }
+    // Not beside the refresh's exchange: one procedure drives the recorder at a time. The page
+    // is not greyed for the refresh, so the press is not lost: the refresh stops at its answer
+    // and the setting follows.
+    if (refreshRunner_->Running()) {
+        applyAfterRead_ = true;
+        refreshRunner_->Cancel();
         return;
     }
     std::optional<LocalTime> manual;

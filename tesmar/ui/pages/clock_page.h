@@ -76,6 +76,8 @@ private:
     std::unique_ptr<ClockReading> reading_;
     // The refresh pauses while the clock is set and resumes after it, unless it was stopped.
     bool refreshing_ = false;
+    // "Применить" came while the refresh's read was under way: it goes once that read is answered.
+    bool applyAfterRead_ = false;
 };
 
 }  // namespace tesmar

@@ -146,6 +146,24 @@ TEST_F(ClockPageTest, ApplyTakesThePcTimeWhenSynchronising) {
     EXPECT_THAT(ClockWrites(), ElementsAre(0x32B3, 0xBF3C));  // 15.12.2026 09:05:00
 }
 
+// The page is not greyed while the refresh reads the clock: "Применить" pressed then is not
+// lost; the setting follows the read's answer, and the refresh goes on after it.
+TEST_F(ClockPageTest, ApplyPressedDuringTheRefreshsReadSetsTheClockOnceTheReadIsAnswered) {
+    h.record.loggedIn = true;
+    h.record.password = h.recorder.password;
+    h.line.hold = true;
+    page->Refresh();
+    ASSERT_EQ(h.line.Waiting(), 1u) << "the refresh's read is under way";
+    page->ApplyButton()->click();
+    EXPECT_TRUE(ClockWrites().empty()) << "nothing beside the read";
+    h.line.hold = false;
+    ASSERT_TRUE(h.line.AnswerNext());
+    QTRY_VERIFY(!page->Applying());
+    EXPECT_THAT(ClockWrites(), ElementsAre(0x32B3, 0xBF3C));  // 15.12.2026 09:05:00
+    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_TRUE(page->RefreshTimer().isActive()) << "the refresh goes on";
+}
+
 TEST_F(ClockPageTest, TheWindowPaintsWhileTheRecorderIsSteppedAndTheWizardStaysOnThePage) {
     h.KeepRecorderBusyInWorkMode();
     h.prompts.answers = {Answer::Yes};
