@@ -54,12 +54,12 @@ Procedure* BenchRun::ProcedureOf(int number) const {
     return nullptr;
 }
 
-void BenchRun::Ended(PositionRun& run, const Step& end) {
+void BenchRun::Ended(PositionRun& run, bool succeeded) {
     for (Entry& entry : entries_) {
         if (entry.run.get() != &run) {
             continue;
         }
-        entry.succeeded = end.Succeeded();
+        entry.succeeded = succeeded;
         if (run.Fault()) {
             entry.position->TakeOut(*run.Fault());
         }

@@ -42,8 +42,9 @@ public:
     // The procedure a maker made for a position (to read its outcome), or null.
     Procedure* ProcedureOf(int number) const;
 
-    // A run has ended with `end`.
-    void Ended(PositionRun& run, const Step& end);
+    // A run has ended, as its runner reports it (ProcedureRunner::finished), or with `end`.
+    void Ended(PositionRun& run, bool succeeded);
+    void Ended(PositionRun& run, const Step& end) { Ended(run, end.Succeeded()); }
     bool Finished() const;
     // The positions whose run succeeded, in order.
     std::vector<int> Succeeded() const;

@@ -17,6 +17,7 @@
 #include "tests/support/measured_readings.h"
 #include "tests/support/procedure_driver.h"
 #include "tests/tesmar/positions/side_by_side.h"
+#include "tests/tesmar/positions/single_twin.h"
 
 namespace tesmar {
 namespace {
@@ -24,89 +25,19 @@ namespace {
 using namespace std::chrono_literals;
 using testing::BusModel;
 using testing::EventQueue;
+using testing::kRightPassword;
+using testing::MakeRecorder;
+using testing::Protocol;
 using testing::RecorderModel;
+using testing::RecordText;
+using testing::SchemeOf;
 using testing::ScriptedPrompts;
+using testing::Serve;
 using testing::SideBySide;
+using testing::Single;
+using testing::Trail;
+using testing::UnitOf;
 using testing::WireLine;
-
-constexpr LocalTime kProtocolTime{2026, 12, 18, 10, 30, 0};
-constexpr std::uint32_t kRightPassword = 0x04D2162E;
-
-// A position's recorder: its own serial number, and readings a little apart from the other
-// positions' (`shift` hundredths on the frequency and on phase B's 3rd harmonic), so a mix-up
-// between positions shows in their records.
-struct Unit {
-    int serial;
-    int shift;
-};
-
-Unit UnitOf(int position) {
-    return {40000 + position, position};
-}
-
-void MakeRecorder(RecorderModel& model, const Unit& unit) {
-    model.identification[kIdentSerialNumberIndex] = unit.serial;
-    model.registers[kRegSerialNumber] = unit.serial >> 16;
-    model.registers[kRegSerialNumber + 1] = unit.serial & 0xFFFF;
-    model.password = kRightPassword;
-}
-
-void Serve(RecorderModel& model, const Unit& unit, int signal) {
-    testing::ServeNominalReadings(model, signal);
-    model.registers[testing::MainBlockRegister(kMainWordFrequency)] += unit.shift;
-    model.registers[testing::HarmonicRegister(1, 3)] += 2 * unit.shift;
-}
-
-const MeasurementScheme& SchemeOf(int signal) {
-    return signal < ItemCountOn(SignalPage::Triangle) ? kTriangleMeasurement : kStarMeasurement;
-}
-
-// What a single run of the recorder writes: the wizard of one recorder over the same model.
-struct Single {
-    RecorderModel model;
-    ScriptedPrompts prompts;
-    VerificationRecord record;
-    SignalStateTable states;
-    testing::FakeClock clock;
-    RecorderSession session{model, prompts, record};
-    Unit unit;
-
-    Single(const Unit& u, const std::string& address) : unit(u) {
-        MakeRecorder(model, unit);
-        prompts.passwords.push_back(kRightPassword);
-        RecorderConnection connect({"115200", "COM1", address}, {session, record, states});
-        EXPECT_TRUE(testing::RunAtOnce(connect));
-    }
-    // A run of the signal; a failure is given up at its first message, as the bench does.
-    void Measure(int signal) {
-        Serve(model, unit, signal);
-        prompts.answers.assign(1, Answer::Cancel);
-        MeasurementRun run(session, clock, record, SchemeOf(signal), signal);
-        const bool succeeded = testing::ProcedureDriver{clock}.Run(run).Succeeded();
-        states.SetShown(SchemeOf(signal).page);
-        states.SetState(signal, succeeded ? run.Outcome() : SignalState::NotTested);
-    }
-};
-
-std::string Protocol(const VerificationRecord& record, const SignalStateTable& states) {
-    const StepResults steps;
-    return ProtocolDocument({record, steps, states}, ProtocolForm::Final, kProtocolTime);
-}
-std::string RecordText(const VerificationRecord& record, const SignalStateTable& states) {
-    return RecordFileText(record, StepResults{}, states, kProtocolTime);
-}
-
-std::vector<std::string> Trail(const RecorderModel& model) {
-    std::vector<std::string> trail;
-    for (const auto& c : model.calls) {
-        std::string line = c.kind + " " + std::to_string(c.reg);
-        for (const std::int32_t v : c.values) {
-            line += " " + std::to_string(v);
-        }
-        trail.push_back(line);
-    }
-    return trail;
-}
 
 // A bench over modelled lines and in-memory recorders, one per position.
 struct BenchSetup {
