@@ -237,6 +237,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             p.link = positions[0].link + "-" + std::to_string(k + 1);
         }
     }
+    // Two lines on one link or device would be one line answered by two recorders.
+    for (std::size_t k = 0; k < n && !o.bus; ++k) {
+        for (std::size_t j = 0; j < k; ++j) {
+            for (const auto& [name, field] : {std::pair{"--link", &PositionOptions::link},
+                                              std::pair{"--device", &PositionOptions::device}}) {
+                if (!(positions[k].*field).empty() && positions[j].*field == positions[k].*field) {
+                    return Refused(std::string(name) + ": recorders " + std::to_string(j + 1) +
+                                   " and " + std::to_string(k + 1) + " would share " +
+                                   positions[k].*field);
+                }
+            }
+        }
+    }
     if (o.bus) {
         for (std::size_t k = 0; k < n; ++k) {
             for (std::size_t j = 0; j < k; ++j) {

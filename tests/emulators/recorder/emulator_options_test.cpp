@@ -158,6 +158,8 @@ TEST(EmulatorOptions, BadBenchOptionsAreRefusedWithTheirReason) {
         {{"--recorders", "2", "--serial", "2147483647"}, "past 2147483647"},
         {{"--recorders", "2", "--device", "/dev/ttyS0"}, "one device per"},
         {{"--recorders", "2", "--link", "a,b", "--device", "c,d"}, "exclude each other"},
+        {{"--recorders", "3", "--link", "a,b,a"}, "--link: recorders 1 and 3 would share a"},
+        {{"--recorders", "2", "--device", "/dev/x,/dev/x"}, "recorders 1 and 2 would share /dev/x"},
     };
     for (const auto& [args, why] : cases) {
         const ParsedOptions p = ParseOptions(args);
