@@ -550,9 +550,23 @@ TEST_F(JournalStoreTest, AJournalOfThePreviousVersionTakesRunsAndItsEntriesHaveN
                                 "UPDATE journal_schema SET version = 2"}) {
             db->Run(sql, {});
         }
+#ifndef JOURNAL_ON_POSTGRES
+        // Its index of the listed columns, which the new columns join.
+        db->Run(
+            "CREATE INDEX entries_listed ON entries (id, protocol_name, serial_number, kind, "
+            "verified_at, verdict, bench, logged_in_as, replaces, metrologist, owner, sticker, "
+            "registry_state, upload_file, upload_date, upload_id)",
+            {});
+#endif
     }
     journal_ = OpenJournal(location_);
     EXPECT_EQ(Database()->Run("SELECT version FROM journal_schema", {}).at(0).at(0), "3");
+#ifndef JOURNAL_ON_POSTGRES
+    const std::vector<SqlRow> listedIndex =
+        Database()->Run("SELECT sql FROM sqlite_master WHERE name = 'entries_listed'", {});
+    ASSERT_EQ(listedIndex.size(), 1u);
+    EXPECT_NE(listedIndex[0].at(0).value_or("").find("run_position"), std::string::npos);
+#endif
     NewJournalEntry placed = TestEntry(3, {2025, 1, 3});
     placed.run = BenchRunPlace{"run-1", 2};
     const std::string added = Added(placed);
