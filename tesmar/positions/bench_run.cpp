@@ -30,9 +30,12 @@ private:
 }  // namespace
 
 BenchRun::BenchRun(Bench& bench, const Clock& clock, const Maker& make) {
+    // A bench of one is the single recorder, also in how its failures are told.
+    const bool alone = bench.Positions().size() == 1;
     for (BenchPosition* position : bench.Running()) {
         entries_.push_back(
-            {position, std::make_unique<PositionRun>(position->Number(), make(*position), clock),
+            {position,
+             std::make_unique<PositionRun>(position->Number(), make(*position), clock, alone),
              std::nullopt});
     }
 }

@@ -27,7 +27,8 @@ struct BenchTime {
 // any procedure: each run's requests go to its position's line, so positions on one line queue
 // on its worker and positions on separate lines go on at once. When a run ends the driver says
 // so with Ended(): a run that failed with a fault takes its position out of the bench, the
-// others go on, and every position keeps in its record what it measured.
+// others go on, and every position keeps in its record what it measured. A bench of one
+// position runs as the single recorder does, its failures told to the operator as asked.
 class BenchRun {
 public:
     // Makes the procedure of one position, over that position's session and record.

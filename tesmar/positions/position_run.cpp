@@ -17,8 +17,9 @@ bool IsQuestion(const MessagePrompt& message) {
 
 }  // namespace
 
-PositionRun::PositionRun(int number, std::unique_ptr<Procedure> procedure, const Clock& clock)
-    : number_(number), procedure_(std::move(procedure)), clock_(clock) {}
+PositionRun::PositionRun(int number, std::unique_ptr<Procedure> procedure, const Clock& clock,
+                         bool alone)
+    : number_(number), procedure_(std::move(procedure)), clock_(clock), alone_(alone) {}
 
 void PositionRun::Cancelled() {
     procedure_->Cancel();
@@ -47,7 +48,7 @@ Procedure::Body PositionRun::Run() {
                 Reply reply = co_await Send(*step.session, step.request);
                 const auto answered = clock_.Monotonic();
                 onLine_ += std::chrono::duration_cast<std::chrono::microseconds>(answered - sent);
-                if (!IsBusyReply(reply.error)) {
+                if (alone_ || !IsBusyReply(reply.error)) {
                     busySince.reset();
                 } else if (!busySince) {
                     busySince = sent;
@@ -61,7 +62,7 @@ Procedure::Body PositionRun::Run() {
             }
             case Step::Kind::Message: {
                 const MessagePrompt message = step.message;
-                if (!IsQuestion(message)) {
+                if (!alone_ && !IsQuestion(message)) {
                     fault_ = PositionText(number_, message.text);
                     const Answer choice = message.buttons == MessageButtons::RetryCancel
                                               ? Answer::Cancel

@@ -22,6 +22,8 @@ namespace tesmar {
 //    text of its busy answer (a single run asks again without end; a bench cannot wait for one
 //    position forever while it holds the others' line).
 // Questions (Yes/No, Ok/Cancel), passwords and serial numbers go to the operator as asked.
+// The one position of a bench of one is the single recorder: everything goes to the operator as
+// asked, and a busy recorder is asked again without end, as a single run does.
 //
 // It also keeps the position's bench time: every wait its procedure asked for, at its full
 // length, and every exchange from the moment it was sent to its answer, including the time the
@@ -30,7 +32,9 @@ class PositionRun final : public Procedure {
 public:
     static constexpr std::chrono::milliseconds kBusyLimit = kPollLimit;
 
-    PositionRun(int number, std::unique_ptr<Procedure> procedure, const Clock& clock);
+    // `alone`: the one position of a bench of one.
+    PositionRun(int number, std::unique_ptr<Procedure> procedure, const Clock& clock,
+                bool alone = false);
 
     int Number() const { return number_; }
     Procedure& Inner() const { return *procedure_; }
@@ -50,6 +54,7 @@ private:
     int number_;
     std::unique_ptr<Procedure> procedure_;
     const Clock& clock_;
+    bool alone_;
     std::optional<std::string> fault_;
     std::chrono::milliseconds waited_{0};
     std::chrono::microseconds onLine_{0};

@@ -314,6 +314,43 @@ TEST(BenchFaultsTest, AFaultTakesOutOnlyItsPosition) {
     }
 }
 
+// A bench of one is the single recorder: a failure is the operator's to retry, unnamed, and a
+// busy recorder is asked again past the bench's limit; the record is the single run's.
+TEST(BenchOfOneTest, TellsFailuresAsTheSingleRecorderDoes) {
+    const FaultCase cases[] = {
+        {"silent once",
+         [](RecorderModel& m) {
+             auto& script = m.failures[RecorderModel::kMeasure];
+             script.assign(20, testing::Through());
+             script.push_back(testing::Timeout());
+         },
+         "Таймаут приема пакета"},
+        {"busy past the bench's limit",
+         [](RecorderModel& m) { m.failures[RecorderModel::kMeasure].assign(700, testing::Busy()); },
+         ""},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchSetup b;
+        b.Build({{1, {"115200", "COM1", "255"}}});
+        b.Connect();
+        c.fault(b.recorders[1]);
+        EXPECT_EQ(b.Measure(5)->Succeeded(), (std::vector<int>{1}));
+        EXPECT_EQ(b.bench->Position(1)->Fault(), "");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(b.prompts.shown.empty());
+        } else {
+            ASSERT_EQ(b.prompts.shown.size(), 1u);
+            EXPECT_EQ(b.prompts.shown[0].text, c.expected);
+            EXPECT_EQ(b.prompts.shown[0].buttons, MessageButtons::RetryCancel);
+        }
+        Single twin(UnitOf(1), "255");
+        c.fault(twin.model);
+        twin.Measure(5, Answer::Retry);
+        b.ExpectTwin(1, twin);
+    }
+}
+
 TEST_F(BenchRunTest, APositionLeftOutTakesNoPartInTheRuns) {
     BuildThree();
     Connect();

@@ -65,10 +65,11 @@ struct Single {
         RecorderConnection connect({"115200", "COM1", address}, {session, record, states});
         EXPECT_TRUE(RunAtOnce(connect));
     }
-    // A run of the signal; a failure is given up at its first message, as the bench does.
-    void Measure(int signal) {
+    // A run of the signal; a failure is given up at its first message, as a bench of several
+    // does, or answered as told.
+    void Measure(int signal, Answer onFailure = Answer::Cancel) {
         Serve(model, unit, signal);
-        prompts.answers.assign(1, Answer::Cancel);
+        prompts.answers.assign(1, onFailure);
         MeasurementRun run(session, clock, record, SchemeOf(signal), signal);
         const bool succeeded = ProcedureDriver{clock}.Run(run).Succeeded();
         states.SetShown(SchemeOf(signal).page);
