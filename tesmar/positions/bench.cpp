@@ -111,8 +111,17 @@ void BenchPosition::PutBack() {
     fault_.clear();
 }
 
+void BenchOperator::SetWaitCursor(bool on) {
+    if (on && waiting_++ == 0) {
+        prompts_.SetWaitCursor(true);
+    } else if (!on && waiting_ > 0 && --waiting_ == 0) {
+        prompts_.SetWaitCursor(false);
+    }
+}
+
 Bench::Bench(std::vector<PositionSettings> positions, OperatorPrompts& prompts,
-             const LineMaker& makeLine) {
+             const LineMaker& makeLine)
+    : operator_(prompts) {
     if (!BenchProblems(positions).empty()) {
         throw std::invalid_argument("bench settings that do not pass their checks");
     }
@@ -123,7 +132,7 @@ Bench::Bench(std::vector<PositionSettings> positions, OperatorPrompts& prompts,
         if (!line) {
             line = makeLine(LineOf(settings.connection));
         }
-        positions_.push_back(std::make_unique<BenchPosition>(settings, *line, prompts));
+        positions_.push_back(std::make_unique<BenchPosition>(settings, *line, operator_));
     }
 }
 

@@ -75,6 +75,25 @@ private:
     std::string fault_;
 };
 
+// The one operator of every position. Positions connect side by side, each showing the wait
+// cursor for its own part: the cursor stays on until the last of them lets it go.
+class BenchOperator final : public OperatorPrompts {
+public:
+    explicit BenchOperator(OperatorPrompts& prompts) : prompts_(prompts) {}
+
+    Answer Message(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                   const std::string& caption) override {
+        return prompts_.Message(text, icon, buttons, caption);
+    }
+    std::optional<std::uint32_t> Password() override { return prompts_.Password(); }
+    std::int32_t SerialNumber() override { return prompts_.SerialNumber(); }
+    void SetWaitCursor(bool on) override;
+
+private:
+    OperatorPrompts& prompts_;
+    int waiting_ = 0;
+};
+
 // The bench: its positions in number order and one line per port, shared by the positions on it.
 class Bench {
 public:
@@ -92,6 +111,7 @@ public:
     RecorderLine& Line(const std::string& port) const;
 
 private:
+    BenchOperator operator_;
     // Lines before positions: the positions' sessions refer to them.
     std::map<std::string, std::unique_ptr<RecorderLine>> lines_;
     std::vector<std::unique_ptr<BenchPosition>> positions_;

@@ -117,6 +117,7 @@ TEST_F(BenchRunTest, EachPositionWritesTheProtocolOfItsSingleRun) {
     const auto connected = Connect();
     EXPECT_EQ(connected->Succeeded(), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(SerialNumberProblems(*bench).empty());
+    EXPECT_FALSE(prompts.waitCursor) << "once every position is connected";
     const int signals[] = {0, 3, 6, 11};
     for (const int signal : signals) {
         const auto run = Measure(signal);

@@ -96,6 +96,18 @@ TEST(BenchSettingsTest, PositionsOnOnePortShareOneLine) {
                  std::invalid_argument);
 }
 
+// Positions connecting side by side each hold the wait cursor: it goes when the last lets go.
+TEST(BenchSettingsTest, TheWaitCursorStaysWhileAnyPositionHoldsIt) {
+    testing::ScriptedPrompts prompts;
+    BenchOperator bench(prompts);
+    std::vector<bool> shown;
+    for (const bool on : {true, true, false, true, false, false, false, true}) {
+        bench.SetWaitCursor(on);
+        shown.push_back(prompts.waitCursor);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, true, true, false, false, true}));
+}
+
 // Two recorders with one serial number: refused once both are identified, naming both places.
 TEST(BenchSettingsTest, OneSerialNumberOnTwoPositionsIsRefused) {
     testing::ScriptedPrompts prompts;
