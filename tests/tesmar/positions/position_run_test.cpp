@@ -33,7 +33,7 @@ struct Position {
     RecorderSession session{line, prompts, record};
 };
 
-Reply Answer(std::int32_t value) {
+Reply ModeReply(std::int32_t value) {
     Reply reply;
     reply.values = RegisterArray(1);
     reply.values.Set(0, value);
@@ -78,7 +78,7 @@ private:
             co_await Tell(session_, failed);
             if (askOn_) {
                 const MessagePrompt more{"?", MessageIcon::None, MessageButtons::YesNo};
-                if (co_await Tell(session_, more) == tesmar::Answer::Yes) {
+                if (co_await Tell(session_, more) == Answer::Yes) {
                     continue;
                 }
             }
@@ -103,11 +103,11 @@ TEST(PositionRunTest, AQuestionGoesToTheOperatorAndItsAnswerBack) {
         p.clock);
     Step step = run.Start();
     ASSERT_EQ(step.kind, Step::Kind::Request);
-    step = run.Answered(Answer(1));
+    step = run.Answered(ModeReply(1));
     ASSERT_EQ(step.kind, Step::Kind::Message);
     EXPECT_EQ(step.message.text, kTextSetupModeWarning);
     EXPECT_EQ(step.session, &p.session);
-    step = run.Answered(tesmar::Answer::No);
+    step = run.Answered(Answer::No);
     EXPECT_TRUE(step.Succeeded()) << "declined: the caller goes on without the change";
     EXPECT_FALSE(run.Fault());
 }
@@ -123,7 +123,7 @@ TEST(PositionRunTest, AFailureToldBecomesThePositionsFault) {
         Poll& inner = *poll;
         PositionRun run(5, std::move(poll), p.clock);
         Step step = run.Start();
-        step = run.Answered(Answer(1));
+        step = run.Answered(ModeReply(1));
         ASSERT_EQ(step.kind, Step::Kind::Again);
         step = run.Tick();
         step = run.Answered(Failed(LinkErrorCode::Timeout));
@@ -161,7 +161,7 @@ TEST(PositionRunTest, BusyForTheLimitTakesThePositionOut) {
     ASSERT_EQ(step.kind, Step::Kind::Again);
     p.clock.monotonic += step.delay;
     step = run.Tick();
-    step = run.Answered(Answer(1));            // answers once: the span begins again
+    step = run.Answered(ModeReply(1));         // answers once: the span begins again
     busyFor(PositionRun::kBusyLimit - 200ms);  // a second of it the pause after the answer
     EXPECT_EQ(step.kind, Step::Kind::Again);
     EXPECT_FALSE(run.Fault());
@@ -175,7 +175,7 @@ TEST(PositionRunTest, CountsEveryWaitAndEveryExchangeFromSendingToAnswer) {
     PositionRun run(1, std::make_unique<Poll>(p.session), p.clock);
     Step step = run.Start();
     p.clock.monotonic += 150ms;  // waited behind other positions, then on the wire
-    step = run.Answered(Answer(1));
+    step = run.Answered(ModeReply(1));
     p.clock.monotonic += step.delay;
     step = run.Tick();
     p.clock.monotonic += 30ms;
@@ -183,7 +183,7 @@ TEST(PositionRunTest, CountsEveryWaitAndEveryExchangeFromSendingToAnswer) {
     p.clock.monotonic += step.delay;
     step = run.Tick();
     p.clock.monotonic += 40ms;
-    step = run.Answered(Answer(0));
+    step = run.Answered(ModeReply(0));
     EXPECT_TRUE(step.Succeeded());
     EXPECT_EQ(run.Waited(), 1100ms);
     EXPECT_EQ(run.OnLine(), 220ms);
