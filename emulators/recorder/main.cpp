@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     int signal = 0;
     if (o.window) {
         QApplication app(argc, argv);
-        emu::CalibratorWindow window(positions.At(1), commands);
+        emu::CalibratorWindow window(positions.All(), commands);
         window.show();
         std::thread signalThread([&] {
             int s = 0;

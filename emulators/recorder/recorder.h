@@ -68,6 +68,7 @@ public:
 
     void LogOut() { loggedIn_ = false; }
     RecorderClock& Clock() { return clock_; }
+    std::uint32_t SerialNumber() const { return settings_.serialNumber; }
     RecorderStatus Status() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "emulators/recorder/window/calibrator_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,8 +9,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include "tesmar/measure/signal_programme.h"
 
@@ -23,21 +27,33 @@ struct ErrorField {
     const char* command;  // control command without its value
     double step;
     int decimals;
+    double (*value)(const MeasurementErrors&);  // what the field shows of a recorder's errors
 };
 
+// A harmonic field sets every order of its phase; the first order shows what it was set to.
 constexpr ErrorField kErrorFields[] = {
-    {"Частота, Гц", "error frequency", 0.01, 3},
-    {"K0U, %", "error k0u", 0.1, 2},
-    {"K2U, %", "error k2u", 0.1, 2},
-    {"Напряжение A, %", "error voltage A", 0.1, 2},
-    {"Напряжение B, %", "error voltage B", 0.1, 2},
-    {"Напряжение C, %", "error voltage C", 0.1, 2},
-    {"Гармоники A, %", "error harmonic A", 0.01, 2},
-    {"Гармоники B, %", "error harmonic B", 0.01, 2},
-    {"Гармоники C, %", "error harmonic C", 0.01, 2},
-    {"Глубина провала, %", "error dip", 0.5, 2},
-    {"Коэффициент перенапряжения", "error overvoltage", 0.01, 3},
-    {"Длительность, мс", "error duration", 10, 0},
+    {"Частота, Гц", "error frequency", 0.01, 3,
+     [](const MeasurementErrors& e) { return e.frequency; }},
+    {"K0U, %", "error k0u", 0.1, 2, [](const MeasurementErrors& e) { return e.k0u; }},
+    {"K2U, %", "error k2u", 0.1, 2, [](const MeasurementErrors& e) { return e.k2u; }},
+    {"Напряжение A, %", "error voltage A", 0.1, 2,
+     [](const MeasurementErrors& e) { return e.voltagePercent[0]; }},
+    {"Напряжение B, %", "error voltage B", 0.1, 2,
+     [](const MeasurementErrors& e) { return e.voltagePercent[1]; }},
+    {"Напряжение C, %", "error voltage C", 0.1, 2,
+     [](const MeasurementErrors& e) { return e.voltagePercent[2]; }},
+    {"Гармоники A, %", "error harmonic A", 0.01, 2,
+     [](const MeasurementErrors& e) { return e.harmonic[0][0]; }},
+    {"Гармоники B, %", "error harmonic B", 0.01, 2,
+     [](const MeasurementErrors& e) { return e.harmonic[1][0]; }},
+    {"Гармоники C, %", "error harmonic C", 0.01, 2,
+     [](const MeasurementErrors& e) { return e.harmonic[2][0]; }},
+    {"Глубина провала, %", "error dip", 0.5, 2,
+     [](const MeasurementErrors& e) { return e.dipDepth; }},
+    {"Коэффициент перенапряжения", "error overvoltage", 0.01, 3,
+     [](const MeasurementErrors& e) { return e.overvoltageFactor; }},
+    {"Длительность, мс", "error duration", 10, 0,
+     [](const MeasurementErrors& e) { return e.durationMs; }},
 };
 
 QString ModeText(int mode) {
@@ -54,9 +70,16 @@ QString ModeText(int mode) {
 }  // namespace
 
 CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWidget* parent)
+    : CalibratorWindow(std::vector<Bench*>{&bench}, commands, parent) {}
+
+CalibratorWindow::CalibratorWindow(std::vector<Bench*> benches, ControlCommands& commands,
+                                   QWidget* parent)
     : QWidget(parent),
-      bench_(bench),
+      benches_(std::move(benches)),
       commands_(commands),
+      recorder_(new QComboBox),
+      autoPlay_(new QCheckBox("Воспроизводить при начале записи")),
+      noise_(new QCheckBox("Шум измерений")),
       signals_(new QListWidget),
       output_(new QLabel),
       mode_(new QLabel),
@@ -72,7 +95,7 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
     for (int s = 0; s < tesmar::kSignalCount; ++s) {
         signals_->addItem(QString::fromStdString(tesmar::SignalLabel(s)));
     }
-    signals_->setCurrentRow(bench_.With([](Bench& b) { return b.calibrator.Selected(); }));
+    signals_->setCurrentRow(Current().With([](Bench& b) { return b.calibrator.Selected(); }));
     connect(signals_, &QListWidget::currentRowChanged, this, [this](int row) {
         Send(QString("signal %1").arg(row + 1));
         ShowOutput();
@@ -84,14 +107,26 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
     auto* play = new QPushButton("Воспроизвести провал / перенапряжение");
     play->setObjectName("play");
     connect(play, &QPushButton::clicked, this, [this] { Send("play"); });
-    auto* autoPlay = new QCheckBox("Воспроизводить при начале записи");
-    autoPlay->setChecked(bench_.With([](Bench& b) { return b.recorder.AutoPlay(); }));
-    connect(autoPlay, &QCheckBox::toggled, this,
+    autoPlay_->setObjectName("autoplay");
+    connect(autoPlay_, &QCheckBox::toggled, this,
             [this](bool on) { Send(on ? "autoplay on" : "autoplay off"); });
-    auto* noise = new QCheckBox("Шум измерений");
-    noise->setChecked(bench_.With([](Bench& b) { return b.measuring.Noise(); }));
-    connect(noise, &QCheckBox::toggled, this,
+    noise_->setObjectName("noise");
+    connect(noise_, &QCheckBox::toggled, this,
             [this](bool on) { Send(on ? "noise on" : "noise off"); });
+
+    // Only a bench of several recorders has a choice to make.
+    recorder_->setObjectName("recorder");
+    for (std::size_t k = 0; k < benches_.size(); ++k) {
+        const auto serial = benches_[k]->With([](Bench& b) { return b.recorder.SerialNumber(); });
+        recorder_->addItem(QString("%1 (зав. № %2)").arg(k + 1).arg(serial));
+    }
+    auto* recorderRow = new QWidget;
+    auto* recorderLayout = new QHBoxLayout(recorderRow);
+    recorderLayout->setContentsMargins(0, 0, 0, 0);
+    recorderLayout->addWidget(new QLabel("Регистратор:"));
+    recorderLayout->addWidget(recorder_, 1);
+    recorderRow->setVisible(benches_.size() > 1);
+    connect(recorder_, &QComboBox::currentIndexChanged, this, &CalibratorWindow::ShowRecorder);
 
     auto* state = new QGroupBox("Регистратор");
     auto* stateForm = new QFormLayout(state);
@@ -107,10 +142,11 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
     left->addWidget(signals_);
     left->addWidget(output_);
     left->addWidget(play);
-    left->addWidget(autoPlay);
-    left->addWidget(noise);
+    left->addWidget(autoPlay_);
+    left->addWidget(noise_);
 
     auto* right = new QVBoxLayout;
+    right->addWidget(recorderRow);
     right->addWidget(MakeErrors());
     right->addWidget(state);
 
@@ -124,6 +160,26 @@ CalibratorWindow::CalibratorWindow(Bench& bench, ControlCommands& commands, QWid
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CalibratorWindow::Refresh);
     timer->start(kRefreshMs);
+    ShowRecorder(0);
+}
+
+void CalibratorWindow::ShowRecorder(int index) {
+    if (index < 0 || index >= static_cast<int>(benches_.size())) {
+        return;
+    }
+    current_ = index;
+    const auto [errors, autoPlay, noise] = Current().With([](Bench& b) {
+        return std::make_tuple(b.measuring.Errors(), b.recorder.AutoPlay(), b.measuring.Noise());
+    });
+    // Shows the recorder's own values without sending them back as commands.
+    for (std::size_t i = 0; i < errorFields_.size(); ++i) {
+        const QSignalBlocker quiet(errorFields_[i]);
+        errorFields_[i]->setValue(kErrorFields[i].value(errors));
+    }
+    const QSignalBlocker quietAutoPlay(autoPlay_);
+    autoPlay_->setChecked(autoPlay);
+    const QSignalBlocker quietNoise(noise_);
+    noise_->setChecked(noise);
     Refresh();
 }
 
@@ -142,12 +198,13 @@ QWidget* CalibratorWindow::MakeErrors() {
             Send(command + " " + QString::number(value, 'g', 10));
         });
         form->addRow(field.label, spin);
+        errorFields_.push_back(spin);
     }
     return box;
 }
 
 void CalibratorWindow::ShowOutput() {
-    const auto [out, event] = bench_.With(
+    const auto [out, event] = Current().With(
         [](Bench& b) { return std::make_pair(b.calibrator.Output(), b.calibrator.Event()); });
     QString text = QString::asprintf("U: %.2f / %.2f / %.2f В\nφ: %g / %g / %g°\nf: %.3f Гц",
                                      out.volts[0], out.volts[1], out.volts[2], out.degrees[0],
@@ -161,13 +218,16 @@ void CalibratorWindow::ShowOutput() {
 }
 
 void CalibratorWindow::Send(const QString& command) {
-    reply_->setText(QString::fromStdString(commands_.Execute(command.toStdString()).text));
+    // The signal is the calibrator's whoever sends it; the rest goes to the chosen recorder.
+    const QString addressed =
+        benches_.size() > 1 ? QString("recorder %1 ").arg(current_ + 1) + command : command;
+    reply_->setText(QString::fromStdString(commands_.Execute(addressed.toStdString()).text));
     Refresh();
 }
 
 void CalibratorWindow::Refresh() {
     const auto [status, last] =
-        bench_.With([](Bench& b) { return std::make_pair(b.recorder.Status(), b.lastRequest); });
+        Current().With([](Bench& b) { return std::make_pair(b.recorder.Status(), b.lastRequest); });
     const tesmar::LocalTime t = TimeFromSecondsSince2000(status.clockSeconds);
     mode_->setText(ModeText(status.mode) + (status.busy ? ", занят" : ""));
     loggedIn_->setText(status.loggedIn ? "да" : "нет");
