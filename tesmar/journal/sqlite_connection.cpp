@@ -57,6 +57,10 @@ public:
         // columns of 100,000 entries and the latest verifications stay in memory, so a listing
         // read again (the window's due list) asks the operating system for no page.
         Run("PRAGMA cache_size=-65536", {});
+        // Reads through a mapping of the file (up to 1 GiB of it) instead of a system call per
+        // page: the first due list after opening, which reads a page per recorder listed, takes
+        // a fifth of the time. (The file is a bench's own on its local disk, as WAL needs anyway.)
+        Run("PRAGMA mmap_size=1073741824", {});
     }
 
     ~SqliteConnection() override { sqlite3_close(db_); }
