@@ -1,5 +1,6 @@
 // How long the window's event loop goes without processing events during one whole primary
-// verification against the recorder emulator, while the line is slowed for a stretch of signals
+// verification against the recorder emulator, kept on disk as the program keeps it (every change
+// saved, the interim protocol after each run), while the line is slowed for a stretch of signals
 // and falls silent for a few seconds in the middle of a measurement. A timer of the window's
 // thread due every millisecond measures each gap, and the processor time the window's thread
 // spent in it (its own work, without the time it waited for a core). The waits of the procedure
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "tests/e2e/whole_verification.h"
 
@@ -55,6 +58,19 @@ public:
     Milliseconds Finish() const { return finish_; }
     Milliseconds BusyInRun() const { return busyInRun_; }
     Milliseconds BusyInFinish() const { return busyInFinish_; }
+    // The gaps in which the window's thread itself worked longest: its time, the gap, the page
+    // (-1: Finish).
+    struct Busy {
+        Milliseconds own;
+        Milliseconds gap;
+        int page;
+    };
+    std::vector<Busy> Busiest() const {
+        std::vector<Busy> busiest = busiest_;
+        std::sort(busiest.begin(), busiest.end(),
+                  [](const Busy& a, const Busy& b) { return a.own > b.own; });
+        return busiest;
+    }
 
     // The gap up to now, as if the timer expired.
     void Expired() {
@@ -64,6 +80,11 @@ public:
         const Milliseconds time = ThreadTime();
         const Milliseconds busy = time - lastTime_;
         lastTime_ = time;
+        if (busy.count() >= 8.0) {
+            busiest_.push_back(
+                {busy, gap,
+                 finishing_ ? -1 : (session_.sheet ? session_.sheet->CurrentIndex() : -1)});
+        }
         if (finishing_) {
             finish_ = std::max(finish_, gap);
             busyInFinish_ = std::max(busyInFinish_, busy);
@@ -87,6 +108,7 @@ private:
     Milliseconds finish_{0};
     Milliseconds busyInRun_{0};
     Milliseconds busyInFinish_{0};
+    std::vector<Busy> busiest_;
 };
 
 }  // namespace
@@ -110,8 +132,14 @@ int main(int argc, char** argv) {
     Milliseconds busyInRun{0};
     Milliseconds busyInFinish{0};
     int worstPage = -1;
+    std::vector<StallProbe::Busy> busiest;
+    // The verification kept on disk and its protocols, each in a folder of their own.
+    QTemporaryDir kept;
+    const std::filesystem::path keptFolder(kept.path().toStdString());
+    std::filesystem::create_directories(keptFolder / "protocols");
     {
-        testing::WizardSession session;
+        testing::WizardSession session(
+            {}, {}, testing::KeptVerification{keptFolder / "data", keptFolder / "protocols"});
         StallProbe probe(session);
         outcome = testing::RunWholeVerification(session, plan);
         probe.Expired();
@@ -120,13 +148,15 @@ int main(int argc, char** argv) {
         finish = probe.Finish();
         busyInRun = probe.BusyInRun();
         busyInFinish = probe.BusyInFinish();
+        busiest = probe.Busiest();
     }
     const std::chrono::duration<double> wall = Steady::now() - start;
     if (!outcome.empty()) {
         std::fprintf(stderr, "the verification did not go through: %s\n", outcome.c_str());
         return 1;
     }
-    std::printf("whole primary verification, slowed and silent line, %d signals\n", kSignalCount);
+    std::printf("whole primary verification, slowed and silent line, %d signals, kept on disk\n",
+                kSignalCount);
     std::printf("wall time:                          %.1f s\n", wall.count());
     std::printf("longest event-loop stall, run:      %.1f ms on page %d (goal: at most 50 ms)\n",
                 run.count(), worstPage);
@@ -139,5 +169,10 @@ int main(int argc, char** argv) {
     // thread waited for a core; its own processor time within a gap does not.
     std::printf("window's own time in a gap, run:    %.1f ms\n", busyInRun.count());
     std::printf("window's own time in a gap, Finish: %.1f ms\n", busyInFinish.count());
+    for (std::size_t at = 0; at < std::min<std::size_t>(busiest.size(), 8); ++at) {
+        std::printf("  own %.1f ms in a gap of %.1f ms, %s %d\n", busiest[at].own.count(),
+                    busiest[at].gap.count(), busiest[at].page < 0 ? "Finish" : "page",
+                    busiest[at].page);
+    }
     return 0;
 }

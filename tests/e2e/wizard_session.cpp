@@ -94,6 +94,8 @@ void WizardSession::StepTo(int index) {
     for (int guard = 0; guard < kPageCount && sheet->CurrentIndex() != index; ++guard) {
         FillOperatorEntries(sheet->Page(sheet->CurrentIndex()));
         sheet->NextButton()->click();
+        // As an operator's presses come, one event each: what a press posted goes first.
+        QCoreApplication::processEvents();
         // A check that talks to the recorder (the connection) moves the wizard once answered.
         WaitFor([this] {
             const WizardPage* page = sheet->Page(sheet->CurrentIndex());
