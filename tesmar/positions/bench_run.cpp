@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tesmar/recorder/clock_setting.h"
 #include "tesmar/recorder/recorder_connection.h"
 
 namespace tesmar {
@@ -100,6 +101,12 @@ BenchRun::Maker ConnectEach() {
         return std::make_unique<RecorderConnection>(
             position.Connection(),
             ConnectionTarget{position.Session(), position.record, position.states});
+    };
+}
+
+BenchRun::Maker SetClockEach(const Clock& clock, std::optional<LocalTime> manual) {
+    return [&clock, manual](BenchPosition& position) -> std::unique_ptr<Procedure> {
+        return std::make_unique<ClockSetting>(position.Session(), clock, manual);
     };
 }
 

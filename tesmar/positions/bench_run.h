@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tesmar/clock/clock.h"
@@ -65,6 +66,9 @@ private:
 // Makers of the usual procedures for every position.
 // Connecting the position's recorder with its own settings.
 BenchRun::Maker ConnectEach();
+// Setting the clock of the position's recorder as a single run sets it: to `manual`, or to the
+// PC's time at the moment of its write.
+BenchRun::Maker SetClockEach(const Clock& clock, std::optional<LocalTime> manual);
 // The measurement of one voltage signal, with `toSetupMode` (per position, may give none)
 // before it as a single run has.
 using SetupModeMaker = std::function<std::unique_ptr<Procedure>(BenchPosition&)>;
