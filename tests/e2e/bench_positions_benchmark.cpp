@@ -170,8 +170,9 @@ int RunConfiguration(const Configuration& configuration) {
         }
         connection = connect.Time();
 
-        // The page switches to setup mode before each run; the warning is asked once for the
-        // bench, so a position switches without asking.
+        // Each run first brings its recorder to setup mode, as the page's run does; the bench
+        // asks the operator's warning once, not per position, so a position switches without
+        // asking. The emulator's recorders start in setup mode: the switch only reads the mode.
         const SetupModeMaker toSetupMode = [&clock](BenchPosition& position) {
             return std::make_unique<SetupModeSwitch>(
                 position.Session(), clock,
