@@ -291,15 +291,25 @@ int RunAll(const QString& program) {
             }
         }
     }
+    if (figures.size() != std::size(kConfigurations)) {
+        std::fprintf(stderr, "a run printed no figures\n");
+        return 1;
+    }
     const Figures& one = figures["one"];
+    // What the bench itself added to the process's peak: a fraction of a MiB, so page-sized
+    // steps show; none when the peak was that of the start.
+    const double oneAdded = one.memory - one.memoryBefore;
     std::printf("ratios to 1 position (goals: bench time at most 1.05x, memory at most 2x)\n");
     for (const char* name : {"lines", "bus"}) {
         const Figures& f = figures[name];
+        char added[16] = "-";
+        if (oneAdded > 0) {
+            std::snprintf(added, sizeof added, "%.2fx", (f.memory - f.memoryBefore) / oneAdded);
+        }
         std::printf(
-            "  %-6s bench time %.3fx, memory %.2fx (what the bench added %.2fx; emulator %.2fx), "
+            "  %-6s bench time %.3fx, memory %.2fx (what the bench added %s; emulator %.2fx), "
             "wall time %.2fx\n",
-            name, f.benchTime / one.benchTime, f.memory / one.memory,
-            (f.memory - f.memoryBefore) / (one.memory - one.memoryBefore),
+            name, f.benchTime / one.benchTime, f.memory / one.memory, added,
             f.emulatorMemory / one.emulatorMemory, f.wall / one.wall);
         std::printf("         with the modelled wire: bench time %.3fx alone, at most %.3fx\n",
                     f.wiredAlone / one.wiredAlone, f.wiredAtMost / one.wiredAlone);
