@@ -1,6 +1,6 @@
 // Times the bench of several positions against the recorder emulator over pseudo-terminals: the
 // bench's connection and the measurement runs of all 18 triangle and star signals of a primary
-// verification, which hold almost all of its bench time, each position driven by its own
+// verification, over half of its prescribed waits, each position driven by its own
 // ProcedureRunner over the worker thread of its line, the window timers a thousand times shorter
 // than the waits they stand for. The clock setting, the dips and overvoltages and Finish are not
 // in it: their bench versions are not built yet.
