@@ -67,6 +67,8 @@ public:
 
     VerificationRecord record;
     SignalStateTable states;
+    // The next block of its recorder's event log to read; 0 once a recording has started.
+    int eventBlock = 0;
 
 private:
     PositionSettings settings_;

@@ -13,8 +13,9 @@ constexpr std::int32_t kNominalVoltage220 = 22000;  // hundredths of a volt
 
 }  // namespace
 
-RecordingStart::RecordingStart(RecorderSession& recorder, Procedure& toSetupMode)
-    : recorder_(recorder), toSetupMode_(toSetupMode) {}
+RecordingStart::RecordingStart(RecorderSession& recorder, Procedure& toSetupMode,
+                               SharedRecordingStart* shared)
+    : recorder_(recorder), toSetupMode_(toSetupMode), shared_(shared) {}
 
 Procedure::Body RecordingStart::Run() {
     phase_ = Phase::SetupMode;
@@ -44,7 +45,20 @@ Procedure::Body RecordingStart::Run() {
             co_return Step::Failure();
         }
         if (exchange.kind == Exchange::Kind::ReadClock) {
-            start_ = RecordingStartAfter(RecorderSeconds(reply.values.Get(0), reply.values.Get(1)));
+            const std::uint32_t seconds = RecorderSeconds(reply.values.Get(0), reply.values.Get(1));
+            if (!shared_) {
+                start_ = RecordingStartAfter(seconds);
+            } else {
+                // Nothing of the start is written before the others' clocks are read too.
+                shared_->ClockRead(seconds);
+                for (;;) {
+                    if (const auto chosen = shared_->StartFor(seconds)) {
+                        start_ = *chosen;
+                        break;
+                    }
+                    co_await Pause(kSharedStartPoll);
+                }
+            }
         }
         if (exchange.kind == Exchange::Kind::ConfirmWork &&
             reply.values.Get(0) != kOperatingModeWork) {

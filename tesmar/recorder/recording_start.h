@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tesmar/recorder/procedure.h"
@@ -14,6 +17,18 @@ inline constexpr const char* kTextNotWorking = "Прибор не перешел
 inline constexpr const char* kSystemDefaultCaption = "Ошибка";
 inline constexpr const char* kTextStartWait = "Запуск регистратора...";
 
+// Several recorders started together take one start: each reads its own clock, and the start is
+// chosen for all of them once each has. A recorder started alone needs none: it starts at the
+// next minute of its own clock (RecordingStartAfter).
+class SharedRecordingStart {
+public:
+    virtual ~SharedRecordingStart() = default;
+    // This recorder's clock read `seconds` (since 2000).
+    virtual void ClockRead(std::uint32_t seconds) = 0;
+    // The start for a recorder whose clock read `seconds`; none while it is not chosen yet.
+    virtual std::optional<RecordingStartTime> StartFor(std::uint32_t seconds) const = 0;
+};
+
 // "Запуск" of the dips check: the recorder in setup mode, the event configuration written, a
 // recording set to begin at the next whole minute of the recorder's clock (31 to 90 s ahead)
 // and the operating mode "РАБОТА" entered; then the wait until that minute, one tick a second.
@@ -21,8 +36,13 @@ inline constexpr const char* kTextStartWait = "Запуск регистрато
 // is shown.
 class RecordingStart final : public Procedure {
 public:
+    // How often a recorder started with others looks whether their start is chosen.
+    static constexpr std::chrono::milliseconds kSharedStartPoll{100};
+
     // `toSetupMode` switches the recorder to setup mode without asking; it runs first.
-    RecordingStart(RecorderSession& recorder, Procedure& toSetupMode);
+    // `shared`: the start of the recorders started together with this one, if any.
+    RecordingStart(RecorderSession& recorder, Procedure& toSetupMode,
+                   SharedRecordingStart* shared = nullptr);
 
     // Seconds waited for the start minute.
     int Progress() const override { return wait_.Elapsed(); }
@@ -53,6 +73,7 @@ private:
 
     RecorderSession& recorder_;
     Procedure& toSetupMode_;
+    SharedRecordingStart* shared_;
     Phase phase_ = Phase::SetupMode;
     RecordingStartTime start_;
     SecondsWait wait_;
