@@ -49,6 +49,7 @@ public:
             Expired();
             finishing_ = true;
         });
+        pageAtLast_ = session.sheet->CurrentIndex();
         last_ = Steady::now();
         lastTime_ = ThreadTime();
         timer_.start();
@@ -64,6 +65,7 @@ public:
         Milliseconds own;
         Milliseconds gap;
         int page;
+        int from;  // the page at the gap's start: another one when the gap changed pages
     };
     std::vector<Busy> Busiest() const {
         std::vector<Busy> busiest = busiest_;
@@ -80,11 +82,11 @@ public:
         const Milliseconds time = ThreadTime();
         const Milliseconds busy = time - lastTime_;
         lastTime_ = time;
+        const int page = session_.sheet ? session_.sheet->CurrentIndex() : -1;
         if (busy.count() >= 8.0) {
-            busiest_.push_back(
-                {busy, gap,
-                 finishing_ ? -1 : (session_.sheet ? session_.sheet->CurrentIndex() : -1)});
+            busiest_.push_back({busy, gap, finishing_ ? -1 : page, pageAtLast_});
         }
+        pageAtLast_ = page;
         if (finishing_) {
             finish_ = std::max(finish_, gap);
             busyInFinish_ = std::max(busyInFinish_, busy);
@@ -109,6 +111,7 @@ private:
     Milliseconds busyInRun_{0};
     Milliseconds busyInFinish_{0};
     std::vector<Busy> busiest_;
+    int pageAtLast_ = -1;
 };
 
 }  // namespace
@@ -170,9 +173,17 @@ int main(int argc, char** argv) {
     std::printf("window's own time in a gap, run:    %.1f ms\n", busyInRun.count());
     std::printf("window's own time in a gap, Finish: %.1f ms\n", busyInFinish.count());
     for (std::size_t at = 0; at < std::min<std::size_t>(busiest.size(), 8); ++at) {
-        std::printf("  own %.1f ms in a gap of %.1f ms, %s %d\n", busiest[at].own.count(),
-                    busiest[at].gap.count(), busiest[at].page < 0 ? "Finish" : "page",
-                    busiest[at].page);
+        const StallProbe::Busy& b = busiest[at];
+        if (b.page < 0) {
+            std::printf("  own %.1f ms in a gap of %.1f ms, Finish\n", b.own.count(),
+                        b.gap.count());
+        } else if (b.page != b.from) {
+            std::printf("  own %.1f ms in a gap of %.1f ms, page %d to page %d\n", b.own.count(),
+                        b.gap.count(), b.from, b.page);
+        } else {
+            std::printf("  own %.1f ms in a gap of %.1f ms, on page %d\n", b.own.count(),
+                        b.gap.count(), b.page);
+        }
     }
     return 0;
 }
