@@ -39,6 +39,7 @@
 #include "tesmar/journal_tools/protocol_import.h"
 #include "tesmar/journal_tools/recorder_history.h"
 #include "tesmar/journal_window/journal_table_model.h"
+#include "tesmar/journal_window/off_thread_journal.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/registry/lab_settings.h"
 #include "tesmar/registry/registry_error.h"
@@ -145,7 +146,8 @@ JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentit
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              const Clock& clock, QWidget* parent)
     : QWidget(parent),
-      journal_(journal),
+      offThread_(std::make_unique<OffThreadJournal>(journal)),
+      journal_(*offThread_),
       opener_(opener),
       benchIdentity_(std::move(bench)),
       clock_(clock),
@@ -907,6 +909,9 @@ void JournalWindow::StartImport(const std::vector<std::filesystem::path>& folder
 }
 
 void JournalWindow::ImportSome() {
+    if (offThread_->Waiting()) {
+        return;  // a turn of the timer while the journal answers another call: the next one
+    }
     try {
         for (int i = 0; i < kPairsPerTurn && !importer_->Done(); ++i) {
             importer_->Step();

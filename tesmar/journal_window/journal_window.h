@@ -28,6 +28,7 @@ class QTimer;
 namespace tesmar {
 
 class DueTableModel;
+class OffThreadJournal;
 class JournalTableModel;
 class ProtocolImport;
 
@@ -127,6 +128,9 @@ private:
     bool AskLabSettings();
     void FitColumns(QTableView* table);
 
+    // Every call of the window's on a thread of its own (the journal given is used only there
+    // while the window lives).
+    std::unique_ptr<OffThreadJournal> offThread_;
     Journal& journal_;
     ShellOpener& opener_;
     BenchIdentity benchIdentity_;
