@@ -9,6 +9,7 @@
 
 #include "tesmar/core/operator_prompts.h"
 #include "tesmar/core/signal_state.h"
+#include "tesmar/core/step_results.h"
 #include "tesmar/core/verification_record.h"
 #include "tesmar/link/line_settings.h"
 #include "tesmar/recorder/connection_settings.h"
@@ -66,6 +67,8 @@ public:
     void PutBack();
 
     VerificationRecord record;
+    // Its manual checks and climate, as the pages fill them in for it.
+    StepResults steps;
     SignalStateTable states;
     // The next block of its recorder's event log to read; 0 once a recording has started.
     int eventBlock = 0;
