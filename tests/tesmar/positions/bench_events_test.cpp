@@ -397,5 +397,24 @@ TEST(BenchEventsTest, AFaultTakesOutOnlyItsPosition) {
     }
 }
 
+// A bench of one starts and reads as the single recorder, at the minute its own clock gives.
+TEST(BenchEventsTest, ABenchOfOneIsTheSingleRun) {
+    for (const std::uint32_t second : {43229u, 43230u, 86399u}) {
+        SCOPED_TRACE(second);
+        EventsBench b;
+        b.Build({{1, {"115200", "COM1", "7"}}});
+        b.Connect();
+        SetClock(b.recorders[1], At(second));
+        EXPECT_EQ(b.StartRecording()->Succeeded(), (std::vector<int>{1}));
+        EXPECT_EQ(b.ReadEvents(kOverItem)->Succeeded(), (std::vector<int>{1}));
+        Single twin(UnitOf(1), "7");
+        SetClock(twin.model, At(second));
+        ServeLog(twin.model, 1);
+        int block = 0;
+        StartAndRead(twin, kOverItem, block);
+        b.ExpectTwin(1, twin);
+    }
+}
+
 }  // namespace
 }  // namespace tesmar
