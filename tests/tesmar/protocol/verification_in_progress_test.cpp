@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/protocol/record_file.h"
@@ -489,6 +493,108 @@ TEST(ProgressKeeper, ACloseKeepsTheVerificationAsideAndSaysWhere) {
                       kept[0].string() + "\"");
         keeper.Save();
         EXPECT_FALSE(fs::exists(file.Path())) << "nothing is saved after the close";
+    }
+}
+
+// A lane that writes only when the test says so, as a busy work thread would; its "written"s
+// come at once after each write, as on the window's thread.
+class LaterSaves final : public SaveLane {
+public:
+    void Post(std::function<bool()> write, std::function<void(bool written)> written) override {
+        waiting.emplace_back(std::move(write), std::move(written));
+    }
+    void Drain() override { RunAll(); }
+    void RunAll() {
+        while (!waiting.empty()) {
+            auto [write, written] = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            written(write());
+        }
+    }
+    std::vector<std::pair<std::function<bool()>, std::function<void(bool)>>> waiting;
+};
+
+// Through a lane, each save writes the verification as it was when saved, once the lane gets to
+// it; a close writes every save still waiting first, then the last state itself, and nothing
+// lands after the verification has gone aside.
+TEST(ProgressKeeper, ThroughALaneEachSaveWritesItsCopyAndACloseLosesNone) {
+    testing::TempFolder home;
+    testing::ScriptedPrompts prompts;
+    testing::FakeClock clock;
+    const fs::path folder = home.path() / "tesmar";
+    HalfDone done;
+    ProgressFile file(folder, prompts, clock);
+    ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
+    LaterSaves lane;
+    keeper.SaveThrough(&lane);
+    keeper.PageReached(kTrianglePage);
+    done.record.frequency[0].AddSample(50.0);
+    keeper.Save();
+    const std::string saved = ProgressFileText(done.record, done.states, done.steps,
+                                               ProgressMarks{kTrianglePage, done.started});
+    done.record.frequency[0].AddSample(50.1);  // after the save: not in its copy
+    EXPECT_FALSE(fs::exists(folder / kProgressFileName)) << "written before the lane ran";
+    ASSERT_EQ(lane.waiting.size(), 2u);
+    lane.RunAll();
+    EXPECT_EQ(testing::ReadBytes(folder / kProgressFileName), saved);
+
+    keeper.PageReached(kStarPage);
+    done.steps.temperature = "26";  // typed, not yet saved
+    keeper.CloseUnfinished();
+    EXPECT_TRUE(lane.waiting.empty());
+    EXPECT_FALSE(fs::exists(folder / kProgressFileName));
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder / kUnfinishedFolderName)) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    const VerificationInProgress aside = ParseProgressFile(testing::ReadBytes(kept[0]));
+    EXPECT_EQ(aside.page, kStarPage);
+    EXPECT_EQ(aside.record.frequency[0].count, 2);
+    EXPECT_EQ(aside.steps.temperature, "26");
+}
+
+// Through a lane, a save that fails says nothing while it writes (that may be away from the
+// window): the operator is told once, when its "written" comes; Finish's moment, saved where
+// Finish's work runs, leaves its failure for the window's thread to tell.
+TEST(ProgressKeeper, ThroughALaneAFailedSaveIsToldOnceAfterItsWrite) {
+    for (const bool finishing : {false, true}) {
+        SCOPED_TRACE(finishing ? "Finish's moment" : "a save");
+        testing::TempFolder home;
+        std::ofstream(home.path() / "Kvirta") << "not a folder";
+        testing::ScriptedPrompts prompts;
+        testing::FakeClock clock;
+        ProgressFile file(home.path() / "Kvirta" / "tesmar", prompts, clock);
+        const HalfDone done;
+        ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
+        LaterSaves lane;
+        keeper.SaveThrough(&lane);
+        const std::string text = "Не удалось сохранить ход поверки в папке " +
+                                 file.Path().parent_path().string() +
+                                 ". Поверка продолжится, но при сбое введенные данные будут "
+                                 "потеряны.";
+        if (finishing) {
+            EXPECT_EQ(keeper.FinishingMoment(clock.now), clock.now);
+            EXPECT_TRUE(prompts.shown.empty()) << "told where Finish's work runs";
+            EXPECT_EQ(keeper.SaveFailedText(), text);
+            EXPECT_FALSE(keeper.SaveFailedText().has_value());
+            keeper.Save();
+            lane.RunAll();
+            EXPECT_TRUE(prompts.shown.empty()) << "told twice";
+            continue;
+        }
+        EXPECT_FALSE(keeper.SaveFailedText().has_value());
+        keeper.PageReached(kClimatePage);
+        keeper.Save();
+        ASSERT_EQ(lane.waiting.size(), 2u);
+        ASSERT_TRUE(lane.waiting.front().first() == false);
+        EXPECT_TRUE(prompts.shown.empty()) << "told inside the write";
+        lane.waiting.front().second(false);
+        lane.waiting.erase(lane.waiting.begin());
+        lane.RunAll();
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, text);
+        EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
     }
 }
 
