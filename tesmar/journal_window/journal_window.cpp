@@ -133,20 +133,32 @@ QString Details(const char* what) {
 
 }  // namespace
 
+namespace {
+
+const Clock& TheSystemClock() {
+    static const SystemClock clock;
+    return clock;
+}
+
+}  // namespace
+
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              QWidget* parent)
-    : JournalWindow(
-          journal, opener, std::move(bench),
-          []() -> const Clock& {
-              static const SystemClock clock;
-              return clock;
-          }(),
-          parent) {}
+    : JournalWindow(journal, opener, std::move(bench), TheSystemClock(), parent) {}
+
+JournalWindow::JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
+                             BenchIdentity bench, QWidget* parent)
+    : JournalWindow(std::move(journal), opener, std::move(bench), TheSystemClock(), parent) {}
 
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              const Clock& clock, QWidget* parent)
+    : JournalWindow(std::make_unique<OffThreadJournal>(journal), opener, std::move(bench), clock,
+                    parent) {}
+
+JournalWindow::JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
+                             BenchIdentity bench, const Clock& clock, QWidget* parent)
     : QWidget(parent),
-      offThread_(std::make_unique<OffThreadJournal>(journal)),
+      offThread_(std::move(journal)),
       journal_(*offThread_),
       opener_(opener),
       benchIdentity_(std::move(bench)),

@@ -48,8 +48,16 @@ public:
     // With the system's clock.
     JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                   QWidget* parent = nullptr);
+    // A program's window over a journal opened on a thread of its own (with the system's clock).
+    JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
+                  BenchIdentity bench, QWidget* parent = nullptr);
     ~JournalWindow() override;
 
+private:
+    JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
+                  BenchIdentity bench, const Clock& clock, QWidget* parent);
+
+public:
     // Reads the entries the filters select again.
     void Refresh();
     // Imports the protocol pairs found in the folders (the Import button asks for one).

@@ -6,9 +6,33 @@
 namespace tesmar {
 
 OffThreadJournal::OffThreadJournal(Journal& journal)
-    : journal_(journal), thread_([this] { Work(); }) {}
+    : journal_(&journal), thread_([this] { Work(); }) {}
+
+OffThreadJournal::OffThreadJournal(const std::function<std::unique_ptr<Journal>()>& open)
+    : thread_([this] { Work(); }) {
+    std::exception_ptr failure;
+    Perform([&] {
+        try {
+            owned_ = open();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) {
+        Stop();  // no destructor runs for an object whose constructor threw
+        std::rethrow_exception(failure);
+    }
+    journal_ = owned_.get();
+}
 
 OffThreadJournal::~OffThreadJournal() {
+    if (owned_) {
+        Perform([this] { owned_.reset(); });
+    }
+    Stop();
+}
+
+void OffThreadJournal::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;

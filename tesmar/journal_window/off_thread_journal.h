@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ namespace tesmar {
 class OffThreadJournal final : public Journal {
 public:
     explicit OffThreadJournal(Journal& journal);
+    // The journal opened by `open` on the journal's own thread, which alone uses it and closes it
+    // (a program's journal: its connection never leaves that thread). Throws what `open` threw.
+    explicit OffThreadJournal(const std::function<std::unique_ptr<Journal>()>& open);
     ~OffThreadJournal() override;
     OffThreadJournal(const OffThreadJournal&) = delete;
     OffThreadJournal& operator=(const OffThreadJournal&) = delete;
@@ -61,12 +65,12 @@ private:
     // The call on the journal's thread, its result (or failure) here.
     template <class Call>
     auto On(Call call) const {
-        using Result = decltype(call(journal_));
+        using Result = decltype(call(*journal_));
         std::exception_ptr failure;
         if constexpr (std::is_void_v<Result>) {
             Perform([&] {
                 try {
-                    call(journal_);
+                    call(*journal_);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -78,7 +82,7 @@ private:
             std::optional<Result> result;
             Perform([&] {
                 try {
-                    result.emplace(call(journal_));
+                    result.emplace(call(*journal_));
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -93,8 +97,10 @@ private:
     // Hands the task to the journal's thread and handles this thread's events until it is done.
     void Perform(const std::function<void()>& task) const;
     void Work();
+    void Stop();
 
-    Journal& journal_;
+    std::unique_ptr<Journal> owned_;  // the one `open` made; made and closed on thread_
+    Journal* journal_ = nullptr;
     mutable std::mutex mutex_;
     mutable std::condition_variable wake_;
     mutable std::deque<std::function<void()>> tasks_;

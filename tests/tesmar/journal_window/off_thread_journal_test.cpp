@@ -171,5 +171,54 @@ TEST(OffThreadJournal, AFailureIsThrownInTheCallersThreadAsTheJournalThrewIt) {
     }
 }
 
+// A program's journal: opened, used and closed on the journal's own thread only; an open that
+// fails is thrown where the journal is made.
+TEST(OffThreadJournal, AProgramsJournalIsOpenedUsedAndClosedOnItsThreadOnly) {
+    struct Threads {
+        std::mutex mutex;
+        std::multiset<std::thread::id> seen;
+        void Note() {
+            const std::lock_guard lock(mutex);
+            seen.insert(std::this_thread::get_id());
+        }
+    } threads;
+    // The test's journal, noting where it is made, asked and closed.
+    class Noting final : public testing::ForwardingJournal {
+    public:
+        Noting(std::unique_ptr<Journal> journal, Threads& threads)
+            : ForwardingJournal(*journal), journal_(std::move(journal)), threads_(threads) {
+            threads_.Note();
+        }
+        ~Noting() override { threads_.Note(); }
+        std::vector<JournalEntry> Find(const JournalFilter& filter) const override {
+            threads_.Note();
+            return ForwardingJournal::Find(filter);
+        }
+
+    private:
+        std::unique_ptr<Journal> journal_;
+        Threads& threads_;
+    };
+    testing::TempFolder folder;
+    {
+        OffThreadJournal journal([&]() -> std::unique_ptr<Journal> {
+            return std::make_unique<Noting>(testing::OpenTestJournal(folder.path()), threads);
+        });
+        EXPECT_TRUE(journal.Find({}).empty());
+    }
+    ASSERT_EQ(threads.seen.size(), 3u);  // made, asked, closed
+    EXPECT_EQ(threads.seen.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(threads.seen.count(*threads.seen.begin()), 3u) << "on one thread";
+
+    try {
+        OffThreadJournal unreachable([]() -> std::unique_ptr<Journal> {
+            throw JournalError(JournalErrorCode::Unreachable, "server down");
+        });
+        ADD_FAILURE() << "made without its journal";
+    } catch (const JournalError& error) {
+        EXPECT_EQ(error.code(), JournalErrorCode::Unreachable);
+    }
+}
+
 }  // namespace
 }  // namespace tesmar
