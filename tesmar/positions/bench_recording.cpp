@@ -30,6 +30,7 @@ public:
     }
 
     int Progress() const override { return start_.Progress(); }
+    const RecordingStart& Start() const { return start_; }
 
     void ClockRead(std::uint32_t seconds) override {
         counted_ = true;
@@ -123,6 +124,25 @@ BenchRun::Maker StartRecordingEach(const Clock& clock) {
             throw std::logic_error("a recording start's maker makes one run");
         }
         return std::make_unique<PositionRecordingStart>(position, clock, minute);
+    };
+}
+
+std::vector<int> RecordingWhenCancelled(const BenchRun& run) {
+    std::vector<int> numbers;
+    for (const PositionRun* each : run.Runs()) {
+        const auto* start = dynamic_cast<const PositionRecordingStart*>(&each->Inner());
+        if (start && start->Start().ReturnToSetupMode()) {
+            numbers.push_back(each->Number());
+        }
+    }
+    return numbers;
+}
+
+BenchRun::Maker ReturnToSetupModeEach(const Clock& clock) {
+    return [&clock](BenchPosition& position) -> std::unique_ptr<Procedure> {
+        return std::make_unique<SetupModeSwitch>(
+            position.Session(), clock,
+            SetupModeSwitch::Options{.askConfirmation = true, .silent = false});
     };
 }
 

@@ -61,6 +61,12 @@ private:
 // A position whose recording started reads its event log from block 0. One maker makes one run.
 BenchRun::Maker StartRecordingEach(const Clock& clock);
 
+// The positions whose start the operator cancelled while they waited for the start minute: their
+// recorders record, and go back to setup mode (asking first) as a single start's recorder does.
+std::vector<int> RecordingWhenCancelled(const BenchRun& run);
+// Back to setup mode, asking first, on every running position.
+BenchRun::Maker ReturnToSetupModeEach(const Clock& clock);
+
 // "Считать" of the list item `item` on every position: each recorder's event log read into its
 // position's accumulators, from the position's next block on.
 BenchRun::Maker ReadEventsEach(const Clock& clock, int item);

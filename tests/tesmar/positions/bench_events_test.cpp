@@ -416,5 +416,51 @@ TEST(BenchEventsTest, ABenchOfOneIsTheSingleRun) {
     }
 }
 
+// The operator gives up the wait for the start: the positions that were waiting record, and go
+// back to setup mode, each asking first; given up while configuring, none records.
+TEST(BenchEventsTest, AWaitGivenUpSendsTheRecordingPositionsBackToSetupMode) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds cancelAfter;
+        std::vector<int> recording;
+    } cases[] = {{"while waiting", 30s, {1, 2, 3}}, {"while configuring", 1s, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventsBench b;
+        b.BuildThree();
+        b.Connect();
+        for (int n = 1; n <= 3; ++n) {
+            SetClock(b.recorders[n], At(43210));
+        }
+        BenchRun run(*b.bench, b.clock, StartRecordingEach(b.clock));
+        SideBySide driver(b.queue);
+        for (PositionRun* each : run.Runs()) {
+            driver.Start(*each, [&run, each](const Step& end) { run.Ended(*each, end); });
+        }
+        b.queue.After(c.cancelAfter, [&run] {
+            for (PositionRun* each : run.Runs()) {
+                each->Cancel();
+            }
+        });
+        b.queue.Run();
+        EXPECT_TRUE(run.Succeeded().empty());
+        EXPECT_EQ(RecordingWhenCancelled(run), c.recording);
+        EXPECT_EQ(b.bench->Running().size(), 3u) << "giving up is no fault";
+        if (c.recording.empty()) {
+            continue;
+        }
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(b.recorders[n].registers[kRegOperatingMode], kOperatingModeWork);
+        }
+        BenchRun back(*b.bench, b.clock, ReturnToSetupModeEach(b.clock));
+        SideBySide::Run(back, b.queue);
+        EXPECT_EQ(back.Succeeded(), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(b.prompts.shown.size(), 3u) << "each recorder's recording is asked for";
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(b.recorders[n].registers[kRegOperatingMode], kOperatingModeSetup);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tesmar
