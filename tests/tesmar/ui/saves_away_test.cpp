@@ -128,11 +128,11 @@ constexpr std::uint32_t kSavesPassword = 0x04D2162E;
 // work, goes first and waits for that work.
 class SavesAway : public ::testing::Test {
 protected:
-    explicit SavesAway(OperatorPrompts* prompts = nullptr) : h(nullptr, prompts) {
+    SavesAway() {
         qputenv(kExtraPortsVariable, kSavesLine);
         h.profile.values = {{"BitRate", "9600"}, {"ComPort", kSavesLine}, {"ModbusAddress", "1"}};
         h.clock.timerSpeedUp = 1000;
-        h.prompts.passwords = {kSavesPassword};
+        noting.scripted.passwords = {kSavesPassword};
         h.context.work = &work;
         h.KeepProgress();
         h.progress->SaveThrough(&saves);
@@ -150,10 +150,12 @@ protected:
         return QTest::qWaitFor([&] { return delivered; }, 60'000);
     }
 
-    SaveGate gate;  // first: the saves may wait there until the sheet has gone
+    // First: what the sheet and the saves use goes after them.
+    MessageThreadPrompts noting;
+    SaveGate gate;  // the saves may wait there until the sheet has gone
     WorkThread work;
     WatchedSaves saves{work};
-    testing::SheetHarness h;
+    testing::SheetHarness h{nullptr, &noting};
 };
 
 TEST_F(SavesAway, ARunsSaveAndInterimProtocolAreWrittenAwayWhileTheWindowGoesOn) {
@@ -196,7 +198,7 @@ TEST_F(SavesAway, ARunsSaveAndInterimProtocolAreWrittenAwayWhileTheWindowGoesOn)
     EXPECT_EQ(kept.signalStates.ItemState(SignalPage::Triangle, 0), SignalState::Passed);
     EXPECT_EQ(kept.page, kTrianglePage);
     EXPECT_FALSE(ReadBytes(Interim()).empty());
-    EXPECT_TRUE(h.prompts.shown.empty());
+    EXPECT_TRUE(noting.scripted.shown.empty());
 }
 
 // Changes of every kind, made quickly one after another on the window's thread (the record, the
@@ -298,15 +300,9 @@ TEST(SavesAwayClose, ACloseRightAfterAChangeKeepsTheLastChange) {
     }
 }
 
-class SavesAwayTold : public SavesAway {
-protected:
-    SavesAwayTold() : SavesAway(&noting) {}
-    MessageThreadPrompts noting;
-};
-
 // A folder that cannot be written: the saves fail on the work thread, and the operator hears of
 // it once, on the window's thread; the verification goes on.
-TEST_F(SavesAwayTold, AFailedSaveIsToldOnceOnTheWindowsThread) {
+TEST_F(SavesAway, AFailedSaveIsToldOnceOnTheWindowsThread) {
     // A plain file where the data folder should be: nothing below it can be created.
     std::ofstream(h.DataFolder()) << "not a folder";
     ASSERT_TRUE(h.sheet->Open());
@@ -328,7 +324,7 @@ TEST_F(SavesAwayTold, AFailedSaveIsToldOnceOnTheWindowsThread) {
 
 // Finish fixes its moment in the kept file on the work thread; when that save fails, the operator
 // is told on the window's thread and Finish writes the protocol all the same.
-TEST_F(SavesAwayTold, AFailedSaveOfFinishsMomentIsToldOnTheWindowsThread) {
+TEST_F(SavesAway, AFailedSaveOfFinishsMomentIsToldOnTheWindowsThread) {
     ASSERT_NE(testing::WalkToCompletion(h), nullptr);
     saves.Drain();
     ASSERT_TRUE(fs::exists(KeptFile()));
