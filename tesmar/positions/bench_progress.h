@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tesmar/core/signal_state.h"
+#include "tesmar/core/step_results.h"
+#include "tesmar/core/verification_record.h"
+#include "tesmar/positions/bench.h"
+#include "tesmar/protocol/verification_in_progress.h"
+
+namespace tesmar {
+
+// One position of a bench as kept on disk: its settings, what it measured and typed in, and its
+// part in the runs.
+struct SavedPosition {
+    PositionSettings settings;
+    VerificationRecord record;
+    SignalStateTable states;
+    StepResults steps;
+    PositionState state = PositionState::Running;
+    std::string fault;
+    int eventBlock = 0;
+};
+
+// A bench's verification as kept on disk while it goes on.
+struct BenchInProgress {
+    std::vector<SavedPosition> positions;  // in number order
+    int page = 0;
+    LocalTime started;
+    std::optional<LocalTime> finishing;
+};
+
+// The file's text. A bench of one running recorder writes exactly the single verification's
+// file (its line is the position's connection), so either program reads the other's; any other
+// bench writes every position, each record in the record file's format.
+std::string BenchProgressText(const Bench& bench, const ProgressMarks& marks);
+
+// Reads either layout back (a single verification's file is a bench of one); RecordFileError
+// names what is wrong, whatever the text holds. The positions always pass BenchProblems.
+BenchInProgress ParseBenchProgress(std::string_view text);
+
+// The settings a bench is built from to carry the saved one on.
+std::vector<PositionSettings> SettingsOf(const BenchInProgress& saved);
+
+// Takes every position's results, entries and state over into a bench built from SettingsOf().
+// Nothing of the connection is carried (no login), as for a single verification.
+void CarryOn(const BenchInProgress& saved, Bench& bench);
+
+}  // namespace tesmar
