@@ -269,4 +269,12 @@ void CarryOn(const BenchInProgress& saved, Bench& bench) {
     }
 }
 
+bool SaveBench(ProgressFile& file, const Bench& bench, const ProgressMarks& marks) {
+    if (file.WriteText(BenchProgressText(bench, marks))) {
+        return true;
+    }
+    file.TellSaveFailed();
+    return false;
+}
+
 }  // namespace tesmar

@@ -49,4 +49,9 @@ std::vector<PositionSettings> SettingsOf(const BenchInProgress& saved);
 // Nothing of the connection is carried (no login), as for a single verification.
 void CarryOn(const BenchInProgress& saved, Bench& bench);
 
+// Replaces the window's file with the bench as it is now, as a single verification is saved
+// (aside, flushed, renamed over). A folder that cannot be written is reported once; the bench goes
+// on in memory. True when written.
+bool SaveBench(ProgressFile& file, const Bench& bench, const ProgressMarks& marks);
+
 }  // namespace tesmar

@@ -540,9 +540,12 @@ bool ProgressFile::Save(const VerificationRecord& record, const SignalStateTable
 
 bool ProgressFile::Write(const VerificationRecord& record, const SignalStateTable& states,
                          const StepResults& steps, const ProgressMarks& marks) {
+    return WriteText(ProgressFileText(record, states, steps, marks));
+}
+
+bool ProgressFile::WriteText(std::string_view text) {
     std::error_code error;
-    return (slot_ != 0 || Claim()) &&
-           ReplaceFileContents(path_, ProgressFileText(record, states, steps, marks), error);
+    return (slot_ != 0 || Claim()) && ReplaceFileContents(path_, text, error);
 }
 
 std::optional<std::string> ProgressFile::SaveFailedText() {

@@ -120,6 +120,9 @@ public:
     // failure is told on the window's thread through TellSaveFailed().
     bool Write(const VerificationRecord& record, const SignalStateTable& states,
                const StepResults& steps, const ProgressMarks& marks);
+    // Writes a text of its own in the file's place, the same way and without a word to the
+    // operator (a bench keeps all its positions in one file). True when written.
+    bool WriteText(std::string_view text);
     // The text of a save that failed, the first time only (none after that).
     std::optional<std::string> SaveFailedText();
     // Tells the operator of a save that failed, once.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -11,6 +13,9 @@
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/protocol/record_file.h"
+#include "tests/support/fake_seams.h"
+#include "tests/support/file_bytes.h"
+#include "tests/tesmar/protocol/temp_folder.h"
 
 namespace tesmar {
 namespace {
@@ -379,6 +384,101 @@ TEST(BenchProgress, ADamagedFileIsRefusedNamingWhatIsWrong) {
     ASSERT_NE(second, std::string::npos);
     twoMoments.replace(second, 10, "2026-12-17");
     EXPECT_THROW(ParseBenchProgress(twoMoments), RecordFileError);
+}
+
+namespace fs = std::filesystem;
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The bench is written by the window's own file, the way a single verification is.
+TEST(BenchProgressFile, SavesReplaceTheWindowsFileWhole) {
+    testing::TempFolder home;
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    ProgressFile file(home.path() / "tesmar", prompts, clock);
+    GeneratedBench generated(12);
+    const auto bench = MakeBench(generated.settings, prompts);
+    ASSERT_GT(bench->Positions().size(), 1u);
+    ASSERT_TRUE(SaveBench(file, *bench, generated.marks));
+    generated.Fill(*bench);
+    ASSERT_TRUE(SaveBench(file, *bench, generated.marks));
+    EXPECT_EQ(testing::ReadBytes(file.Path()), BenchProgressText(*bench, generated.marks));
+    EXPECT_EQ(NamesIn(home.path() / "tesmar"),
+              (std::set<std::string>{kProgressFileName, "verification-in-progress.lock"}))
+        << "nothing left aside";
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A bench of one and a single verification write the same bytes through the same writer.
+TEST(BenchProgressFile, ABenchOfOneWritesTheSingleVerificationsBytes) {
+    testing::TempFolder home;
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    ProgressFile benchFile(home.path() / "bench", prompts, clock);
+    ProgressFile singleFile(home.path() / "single", prompts, clock);
+    GeneratedBench generated(5);
+    generated.settings.resize(1);
+    generated.settings[0].number = 1;
+    const auto bench = MakeBench(generated.settings, prompts);
+    generated.Fill(*bench);
+    BenchPosition& only = *bench->Positions().front();
+    only.PutBack();
+    only.eventBlock = 0;
+    ProgressMarks single = generated.marks;
+    single.line = LineInUse{only.Connection().comPort, only.Connection().bitRate,
+                            only.Connection().modbusAddress};
+    ASSERT_TRUE(SaveBench(benchFile, *bench, generated.marks));
+    ASSERT_TRUE(singleFile.Save(only.record, only.states, only.steps, single));
+    EXPECT_EQ(testing::ReadBytes(benchFile.Path()), testing::ReadBytes(singleFile.Path()));
+}
+
+TEST(BenchProgressFile, AFolderThatCannotBeWrittenIsReportedOnceAndTheBenchGoesOn) {
+    testing::TempFolder home;
+    std::ofstream(home.path() / "Kvirta") << "not a folder";
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    ProgressFile file(home.path() / "Kvirta" / "tesmar", prompts, clock);
+    GeneratedBench generated(3);
+    const auto bench = MakeBench(generated.settings, prompts);
+    EXPECT_FALSE(SaveBench(file, *bench, generated.marks));
+    generated.Fill(*bench);
+    EXPECT_FALSE(SaveBench(file, *bench, generated.marks));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "Не удалось сохранить ход поверки в папке " + file.Path().parent_path().string() +
+                  ". Поверка продолжится, но при сбое введенные данные будут потеряны.");
+}
+
+// A bench file cut off by a crash is found at the next start, named, and kept aside whole.
+TEST(BenchProgressFile, ACutOffBenchFileIsKeptAsideWhole) {
+    GeneratedBench generated(11);
+    testing::ScriptedPrompts prompts;
+    const auto bench = MakeBench(generated.settings, prompts);
+    generated.Fill(*bench);
+    const std::string whole = BenchProgressText(*bench, generated.marks);
+    for (const std::size_t length : {std::size_t{0}, whole.size() / 3, whole.size() - 3}) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        testing::TempFolder home;
+        testing::FakeClock clock;
+        prompts.shown.clear();
+        const std::string cut = whole.substr(0, length);
+        EXPECT_THROW(ParseBenchProgress(cut), RecordFileError);
+        ProgressFile file(home.path(), prompts, clock);
+        std::ofstream(file.Path(), std::ios::binary) << cut;
+        EXPECT_FALSE(file.OfferToResume());
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_NE(prompts.shown[0].text.find(file.Path().string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(file.Path()));
+        const auto kept = NamesIn(home.path() / kUnfinishedFolderName);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testing::ReadBytes(home.path() / kUnfinishedFolderName / *kept.begin()), cut);
+    }
 }
 
 }  // namespace
