@@ -78,6 +78,11 @@ json ParseBounded(std::string_view text) {
     }
 }
 
+// Whether a file is of the bench's own layout (not a single verification's).
+bool InBenchLayout(std::string_view text) {
+    return ParseBounded(text).contains("positions");
+}
+
 // A bench of one that the single verification's file holds whole.
 bool AsSingle(const Bench& bench) {
     const std::vector<BenchPosition*> positions = bench.Positions();
@@ -275,6 +280,27 @@ bool SaveBench(ProgressFile& file, const Bench& bench, const ProgressMarks& mark
     }
     file.TellSaveFailed();
     return false;
+}
+
+std::optional<BenchInProgress> OfferBenchToResume(ProgressFile& file) {
+    const std::optional<std::string> text = file.OfferToResume([](std::string_view text) {
+        const BenchInProgress saved = ParseBenchProgress(text);
+        if (saved.positions.size() == 1 && !InBenchLayout(text)) {
+            return ResumeQuestion(ParseProgressFile(text));
+        }
+        const LocalTime& t = saved.started;
+        char question[256];
+        std::snprintf(question, sizeof question,
+                      "Обнаружена незавершенная поверка на стенде из %d мест, начатая "
+                      "%02d.%02d.%04d в %02d:%02d. Продолжить ее?",
+                      static_cast<int>(saved.positions.size()), t.day, t.month, t.year, t.hour,
+                      t.minute);
+        return std::string(question);
+    });
+    if (!text) {
+        return std::nullopt;
+    }
+    return ParseBenchProgress(*text);
 }
 
 }  // namespace tesmar

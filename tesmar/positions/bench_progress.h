@@ -54,4 +54,10 @@ void CarryOn(const BenchInProgress& saved, Bench& bench);
 // on in memory. True when written.
 bool SaveBench(ProgressFile& file, const Bench& bench, const ProgressMarks& marks);
 
+// At start: offers to carry on a bench left unfinished (a single verification's file is a bench
+// of one, asked about as the single window asks), as ProgressFile::OfferToResume does: a file that
+// cannot be read is named and kept aside, a refused one is kept aside, and the operator is told
+// where. The bench to carry on, whose file becomes this window's.
+std::optional<BenchInProgress> OfferBenchToResume(ProgressFile& file);
+
 }  // namespace tesmar

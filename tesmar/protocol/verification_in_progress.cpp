@@ -34,6 +34,8 @@ std::string DateAndTime(const LocalTime& t) {
     return FormatC("%02d.%02d.%04d в %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
 }
 
+}  // namespace
+
 std::string ResumeQuestion(const VerificationInProgress& saved) {
     const std::string begun = DateAndTime(saved.started);
     if (saved.record.serialNumber < 0) {
@@ -43,6 +45,8 @@ std::string ResumeQuestion(const VerificationInProgress& saved) {
                    saved.record.serialNumber) +
            begun + ". Продолжить ее?";
 }
+
+namespace {
 
 std::string UnreadableText(const fs::path& file, const std::optional<fs::path>& moved) {
     return "Не удалось прочитать файл незавершенной поверки " + file.string() +
@@ -320,8 +324,8 @@ void CarryOn(const VerificationInProgress& saved, VerificationRecord& record,
 }
 
 struct ProgressFile::Offer {
-    std::optional<VerificationInProgress> resumed;
-    bool movedAside = false;  // refused or unreadable, and out of the way now
+    std::optional<std::string> resumed;  // the file's text
+    bool movedAside = false;             // refused or unreadable, and out of the way now
 };
 
 ProgressFile::ProgressFile(fs::path folder, OperatorPrompts& prompts, const Clock& clock)
@@ -379,6 +383,15 @@ void ProgressFile::Release() {
 }
 
 std::optional<VerificationInProgress> ProgressFile::OfferToResume() {
+    const std::optional<std::string> text = OfferToResume(
+        [](std::string_view text) { return ResumeQuestion(ParseProgressFile(text)); });
+    if (!text) {
+        return std::nullopt;
+    }
+    return ParseProgressFile(*text);
+}
+
+std::optional<std::string> ProgressFile::OfferToResume(const Question& question) {
     Release();
     std::error_code error;
     fs::create_directories(folder_, error);
@@ -406,7 +419,7 @@ std::optional<VerificationInProgress> ProgressFile::OfferToResume() {
             }
             continue;
         }
-        Offer offer = OfferLeftOver(file);
+        Offer offer = OfferLeftOver(file, question);
         if (offer.resumed) {
             Adopt(slot, fd);
             return offer.resumed;
@@ -420,12 +433,14 @@ std::optional<VerificationInProgress> ProgressFile::OfferToResume() {
     return std::nullopt;
 }
 
-ProgressFile::Offer ProgressFile::OfferLeftOver(const fs::path& file) {
+ProgressFile::Offer ProgressFile::OfferLeftOver(const fs::path& file, const Question& question) {
     std::string why;
-    std::optional<VerificationInProgress> saved;
-    if (const std::optional<std::string> text = ReadWhole(file, why)) {
+    std::optional<std::string> saved;
+    std::string asked;
+    if (std::optional<std::string> text = ReadWhole(file, why)) {
         try {
-            saved = ParseProgressFile(*text);
+            asked = question(*text);
+            saved = std::move(text);
         } catch (const RecordFileError&) {
         }
     }
@@ -435,8 +450,7 @@ ProgressFile::Offer ProgressFile::OfferLeftOver(const fs::path& file) {
         prompts_.Message(UnreadableText(file, moved), MessageIcon::Warning);
         return {std::nullopt, moved.has_value()};
     }
-    if (prompts_.Message(ResumeQuestion(*saved), MessageIcon::Question, MessageButtons::YesNo) ==
-        Answer::Yes) {
+    if (prompts_.Message(asked, MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes) {
         return {std::move(saved), false};
     }
     if (const auto moved = MoveAside(file, "", error)) {
@@ -470,15 +484,15 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
             Claim();
             return std::nullopt;
         }
-        Offer offer;
+        std::optional<VerificationInProgress> resumed;
         std::string why;
         if (const std::optional<std::string> text = ReadWhole(file, why)) {
             try {
-                offer.resumed = ParseProgressFile(*text);
+                resumed = ParseProgressFile(*text);
             } catch (const RecordFileError&) {
             }
         }
-        if (!offer.resumed) {
+        if (!resumed) {
             const auto moved = MoveAside(file, " unreadable", error);
             prompts_.Message(UnreadableText(file, moved), MessageIcon::Warning);
             if (fd >= 0) {
@@ -488,7 +502,7 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
             return std::nullopt;
         }
         Adopt(slot, fd);
-        return offer.resumed;
+        return resumed;
     }
 
     std::string why;

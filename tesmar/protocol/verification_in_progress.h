@@ -62,6 +62,9 @@ std::string ProgressFileText(const VerificationRecord& record, const SignalState
 // out of range, a later layout), whatever the text holds.
 VerificationInProgress ParseProgressFile(std::string_view text);
 
+// What the operator is asked at start about a verification left unfinished.
+std::string ResumeQuestion(const VerificationInProgress& saved);
+
 // The page a resumed verification opens on: the page reached, or the connection page when the
 // page reached lies beyond it, since the recorder has to be connected again. A failed manual check
 // skipped the recorder's steps, so its instruments page is reached again directly; a verification
@@ -102,6 +105,10 @@ public:
     // file goes into the `unfinished` folder, never deleted, and the operator is told where. A
     // file that cannot be read is named to the operator and moved there too.
     std::optional<VerificationInProgress> OfferToResume();
+    // The same for a file of another layout: `question` reads a file's text into the question
+    // to ask, or throws RecordFileError when it cannot. The text of the file carried on.
+    using Question = std::function<std::string(std::string_view text)>;
+    std::optional<std::string> OfferToResume(const Question& question);
 
     // `tesmar --resume FILE`: takes a verification kept aside back into this window. A file of
     // the `unfinished` folder moves into this window's place; another one is copied. None when it
@@ -145,7 +152,7 @@ private:
     // Lets this window's file go to other windows (a new start, or the window's end).
     void Release();
     // Asks about the file left in a slot; moves it aside when refused or unreadable.
-    Offer OfferLeftOver(const std::filesystem::path& file);
+    Offer OfferLeftOver(const std::filesystem::path& file, const Question& question);
     std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
                                                    const std::string& suffix,
                                                    std::error_code& error);

@@ -471,7 +471,7 @@ TEST(BenchProgressFile, ACutOffBenchFileIsKeptAsideWhole) {
         EXPECT_THROW(ParseBenchProgress(cut), RecordFileError);
         ProgressFile file(home.path(), prompts, clock);
         std::ofstream(file.Path(), std::ios::binary) << cut;
-        EXPECT_FALSE(file.OfferToResume());
+        EXPECT_FALSE(OfferBenchToResume(file));
         ASSERT_EQ(prompts.shown.size(), 1u);
         EXPECT_NE(prompts.shown[0].text.find(file.Path().string()), std::string::npos);
         EXPECT_FALSE(fs::exists(file.Path()));
@@ -479,6 +479,83 @@ TEST(BenchProgressFile, ACutOffBenchFileIsKeptAsideWhole) {
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(testing::ReadBytes(home.path() / kUnfinishedFolderName / *kept.begin()), cut);
     }
+}
+
+// A bench left unfinished is offered at the next start, asked about once, and carried on or kept
+// aside whole.
+TEST(BenchProgressFile, ABenchLeftUnfinishedIsOfferedAtTheNextStart) {
+    GeneratedBench generated(12);
+    testing::ScriptedPrompts prompts;
+    const auto bench = MakeBench(generated.settings, prompts);
+    generated.Fill(*bench);
+    const std::string text = BenchProgressText(*bench, generated.marks);
+    const std::size_t count = bench->Positions().size();
+    ASSERT_GT(count, 1u);
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "carried on" : "refused");
+        testing::TempFolder home;
+        testing::FakeClock clock;
+        prompts.shown.clear();
+        {
+            ProgressFile crashed(home.path(), prompts, clock);
+            ASSERT_TRUE(SaveBench(crashed, *bench, generated.marks));
+        }
+        ProgressFile file(home.path(), prompts, clock);
+        prompts.answers = {answer};
+        const std::optional<BenchInProgress> saved = OfferBenchToResume(file);
+        ASSERT_GE(prompts.shown.size(), 1u);
+        const LocalTime& t = generated.marks.started;
+        char begun[64];
+        std::snprintf(begun, sizeof begun, "%02d.%02d.%04d в %02d:%02d", t.day, t.month, t.year,
+                      t.hour, t.minute);
+        EXPECT_EQ(prompts.shown[0].text, "Обнаружена незавершенная поверка на стенде из " +
+                                             std::to_string(count) + " мест, начатая " + begun +
+                                             ". Продолжить ее?");
+        EXPECT_EQ(prompts.shown[0].buttons, MessageButtons::YesNo);
+        if (answer == Answer::Yes) {
+            ASSERT_TRUE(saved.has_value());
+            const auto resumed = MakeBench(SettingsOf(*saved), prompts);
+            CarryOn(*saved, *resumed);
+            ExpectSameBench(*resumed, *bench);
+            EXPECT_EQ(testing::ReadBytes(file.Path()), text) << "the file is this window's";
+            EXPECT_EQ(prompts.shown.size(), 1u);
+        } else {
+            EXPECT_FALSE(saved.has_value());
+            EXPECT_FALSE(fs::exists(file.Path()));
+            const auto kept = NamesIn(home.path() / kUnfinishedFolderName);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(testing::ReadBytes(home.path() / kUnfinishedFolderName / *kept.begin()),
+                      text);
+            ASSERT_EQ(prompts.shown.size(), 2u);
+            EXPECT_NE(prompts.shown[1].text.find(*kept.begin()), std::string::npos);
+        }
+    }
+}
+
+// A single verification's file is offered to a bench as the single window offers it.
+TEST(BenchProgressFile, ASingleVerificationIsOfferedAsABenchOfOne) {
+    testing::TempFolder home;
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    VerificationRecord record;
+    record.serialNumber = 4321;
+    const ProgressMarks marks{
+        kStarPage, {2026, 12, 15, 9, 5, 0}, std::nullopt, LineInUse{"COM4", "57600", "17"}};
+    {
+        ProgressFile single(home.path(), prompts, clock);
+        ASSERT_TRUE(single.Save(record, {}, {}, marks));
+    }
+    ProgressFile file(home.path(), prompts, clock);
+    const std::optional<BenchInProgress> saved = OfferBenchToResume(file);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "Обнаружена незавершенная поверка регистратора Зав.№04321, начатая 15.12.2026 в "
+              "09:05. Продолжить ее?");
+    ASSERT_EQ(saved->positions.size(), 1u);
+    EXPECT_EQ(saved->positions[0].settings.connection, (ConnectionSettings{"57600", "COM4", "17"}));
+    EXPECT_EQ(saved->positions[0].record.serialNumber, 4321);
+    EXPECT_EQ(saved->page, kStarPage);
 }
 
 }  // namespace
