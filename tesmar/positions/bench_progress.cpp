@@ -303,4 +303,16 @@ std::optional<BenchInProgress> OfferBenchToResume(ProgressFile& file) {
     return ParseBenchProgress(*text);
 }
 
+std::optional<BenchInProgress> TakeBenchBack(ProgressFile& file,
+                                             const std::filesystem::path& path) {
+    const std::optional<std::string> text = file.TakeBack(path, [](std::string_view text) {
+        ParseBenchProgress(text);
+        return std::string();
+    });
+    if (!text) {
+        return std::nullopt;
+    }
+    return ParseBenchProgress(*text);
+}
+
 }  // namespace tesmar

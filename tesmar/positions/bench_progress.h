@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,5 +60,10 @@ bool SaveBench(ProgressFile& file, const Bench& bench, const ProgressMarks& mark
 // cannot be read is named and kept aside, a refused one is kept aside, and the operator is told
 // where. The bench to carry on, whose file becomes this window's.
 std::optional<BenchInProgress> OfferBenchToResume(ProgressFile& file);
+
+// `tesmar --resume FILE`: takes a bench (or a single verification, a bench of one) kept aside back
+// into this window, as ProgressFile::TakeBack does. None when it cannot be read or another window
+// works on it (the operator is told).
+std::optional<BenchInProgress> TakeBenchBack(ProgressFile& file, const std::filesystem::path& path);
 
 }  // namespace tesmar

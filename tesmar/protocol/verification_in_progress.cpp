@@ -468,6 +468,15 @@ ProgressFile::Offer ProgressFile::OfferLeftOver(const fs::path& file, const Ques
 }
 
 std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& file) {
+    const std::optional<std::string> text = TakeBack(
+        file, [](std::string_view text) { return ResumeQuestion(ParseProgressFile(text)); });
+    if (!text) {
+        return std::nullopt;
+    }
+    return ParseProgressFile(*text);
+}
+
+std::optional<std::string> ProgressFile::TakeBack(const fs::path& file, const Question& read) {
     Release();
     std::error_code error;
     fs::create_directories(folder_, error);
@@ -484,11 +493,12 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
             Claim();
             return std::nullopt;
         }
-        std::optional<VerificationInProgress> resumed;
+        std::optional<std::string> resumed;
         std::string why;
-        if (const std::optional<std::string> text = ReadWhole(file, why)) {
+        if (std::optional<std::string> text = ReadWhole(file, why)) {
             try {
-                resumed = ParseProgressFile(*text);
+                read(*text);
+                resumed = std::move(text);
             } catch (const RecordFileError&) {
             }
         }
@@ -506,11 +516,12 @@ std::optional<VerificationInProgress> ProgressFile::TakeBack(const fs::path& fil
     }
 
     std::string why;
-    std::optional<VerificationInProgress> saved;
+    std::optional<std::string> saved;
     const std::optional<std::string> text = ReadWhole(file, why);
     if (text) {
         try {
-            saved = ParseProgressFile(*text);
+            read(*text);
+            saved = text;
         } catch (const RecordFileError&) {
             why = "это не файл поверки, он поврежден или записан более новой версией программы";
         }

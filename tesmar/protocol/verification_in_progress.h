@@ -115,6 +115,9 @@ public:
     // cannot be read or another window works on it (the operator is told); this window then
     // starts a verification of its own.
     std::optional<VerificationInProgress> TakeBack(const std::filesystem::path& file);
+    // The same for a file of another layout: `read` throws RecordFileError when it cannot read
+    // the text (what it answers is not used). The text of the file taken back.
+    std::optional<std::string> TakeBack(const std::filesystem::path& file, const Question& read);
 
     // Replaces the file with this state (aside, flushed, renamed over). A folder that cannot be
     // written is reported once; the verification goes on in memory. True when written.

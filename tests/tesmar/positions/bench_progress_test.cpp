@@ -558,5 +558,42 @@ TEST(BenchProgressFile, ASingleVerificationIsOfferedAsABenchOfOne) {
     EXPECT_EQ(saved->page, kStarPage);
 }
 
+// A bench kept aside is taken back by its path; one that cannot be read is named and left alone.
+TEST(BenchProgressFile, ABenchKeptAsideIsTakenBackByItsPath) {
+    testing::TempFolder home;
+    testing::FakeClock clock;
+    testing::ScriptedPrompts prompts;
+    GeneratedBench generated(12);
+    const auto bench = MakeBench(generated.settings, prompts);
+    generated.Fill(*bench);
+    const std::string text = BenchProgressText(*bench, generated.marks);
+    fs::path aside;
+    {
+        ProgressFile closed(home.path(), prompts, clock);
+        ASSERT_TRUE(SaveBench(closed, *bench, generated.marks));
+        std::error_code error;
+        const auto moved = closed.MoveToUnfinished(error);
+        ASSERT_TRUE(moved.has_value()) << error.message();
+        aside = *moved;
+    }
+    ProgressFile file(home.path(), prompts, clock);
+    const std::optional<BenchInProgress> saved = TakeBenchBack(file, aside);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(prompts.shown.empty());
+    const auto resumed = MakeBench(SettingsOf(*saved), prompts);
+    CarryOn(*saved, *resumed);
+    ExpectSameBench(*resumed, *bench);
+    EXPECT_FALSE(fs::exists(aside)) << "moved into this window's place";
+    EXPECT_EQ(testing::ReadBytes(file.Path()), text);
+
+    const fs::path cut = home.path() / "cut.json";
+    std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() / 2);
+    ProgressFile other(home.path() / "other", prompts, clock);
+    EXPECT_FALSE(TakeBenchBack(other, cut));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_NE(prompts.shown[0].text.find(cut.string()), std::string::npos);
+    EXPECT_EQ(testing::ReadBytes(cut), text.substr(0, text.size() / 2)) << "left alone";
+}
+
 }  // namespace
 }  // namespace tesmar
