@@ -39,7 +39,6 @@
 #include "tesmar/journal_tools/protocol_import.h"
 #include "tesmar/journal_tools/recorder_history.h"
 #include "tesmar/journal_window/journal_table_model.h"
-#include "tesmar/journal_window/off_thread_journal.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/registry/lab_settings.h"
 #include "tesmar/registry/registry_error.h"
@@ -133,33 +132,20 @@ QString Details(const char* what) {
 
 }  // namespace
 
-namespace {
-
-const Clock& TheSystemClock() {
-    static const SystemClock clock;
-    return clock;
-}
-
-}  // namespace
-
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              QWidget* parent)
-    : JournalWindow(journal, opener, std::move(bench), TheSystemClock(), parent) {}
-
-JournalWindow::JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
-                             BenchIdentity bench, QWidget* parent)
-    : JournalWindow(std::move(journal), opener, std::move(bench), TheSystemClock(), parent) {}
+    : JournalWindow(
+          journal, opener, std::move(bench),
+          []() -> const Clock& {
+              static const SystemClock clock;
+              return clock;
+          }(),
+          parent) {}
 
 JournalWindow::JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                              const Clock& clock, QWidget* parent)
-    : JournalWindow(std::make_unique<OffThreadJournal>(journal), opener, std::move(bench), clock,
-                    parent) {}
-
-JournalWindow::JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
-                             BenchIdentity bench, const Clock& clock, QWidget* parent)
     : QWidget(parent),
-      offThread_(std::move(journal)),
-      journal_(*offThread_),
+      journal_(journal),
       opener_(opener),
       benchIdentity_(std::move(bench)),
       clock_(clock),
@@ -921,9 +907,6 @@ void JournalWindow::StartImport(const std::vector<std::filesystem::path>& folder
 }
 
 void JournalWindow::ImportSome() {
-    if (offThread_->Waiting()) {
-        return;  // a turn of the timer while the journal answers another call: the next one
-    }
     try {
         for (int i = 0; i < kPairsPerTurn && !importer_->Done(); ++i) {
             importer_->Step();

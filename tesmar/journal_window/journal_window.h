@@ -28,7 +28,6 @@ class QTimer;
 namespace tesmar {
 
 class DueTableModel;
-class OffThreadJournal;
 class JournalTableModel;
 class ProtocolImport;
 
@@ -48,16 +47,8 @@ public:
     // With the system's clock.
     JournalWindow(Journal& journal, ShellOpener& opener, BenchIdentity bench,
                   QWidget* parent = nullptr);
-    // A program's window over a journal opened on a thread of its own (with the system's clock).
-    JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
-                  BenchIdentity bench, QWidget* parent = nullptr);
     ~JournalWindow() override;
 
-private:
-    JournalWindow(std::unique_ptr<OffThreadJournal> journal, ShellOpener& opener,
-                  BenchIdentity bench, const Clock& clock, QWidget* parent);
-
-public:
     // Reads the entries the filters select again.
     void Refresh();
     // Imports the protocol pairs found in the folders (the Import button asks for one).
@@ -136,9 +127,6 @@ private:
     bool AskLabSettings();
     void FitColumns(QTableView* table);
 
-    // Every call of the window's on a thread of its own (the journal given is used only there
-    // while the window lives).
-    std::unique_ptr<OffThreadJournal> offThread_;
     Journal& journal_;
     ShellOpener& opener_;
     BenchIdentity benchIdentity_;

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "program_info.h"
 #include "tesmar/desktop/desktop_shell_opener.h"
@@ -14,7 +13,6 @@
 #include "tesmar/journal_qt/wizard_journal_setting.h"
 #include "tesmar/journal_window/journal_language.h"
 #include "tesmar/journal_window/journal_window.h"
-#include "tesmar/journal_window/off_thread_journal.h"
 
 namespace {
 
@@ -52,11 +50,9 @@ int main(int argc, char** argv) {
         }
     }
     const tesmar::JournalLocation where = tesmar::ToolJournalLocation(location);
-    // Opened, used and closed on a thread of its own: the window waits for no server.
-    std::unique_ptr<tesmar::OffThreadJournal> journal;
+    std::unique_ptr<tesmar::Journal> journal;
     try {
-        journal = std::make_unique<tesmar::OffThreadJournal>(
-            [&where] { return tesmar::OpenJournal(where); });
+        journal = tesmar::OpenJournal(where);
     } catch (const tesmar::JournalError& e) {
         QMessageBox::critical(
             nullptr, tesmar::JournalWindow::tr("Журнал поверок"),
@@ -64,7 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tesmar::DesktopShellOpener opener;
-    tesmar::JournalWindow window(std::move(journal), opener, tesmar::ThisBench());
+    tesmar::JournalWindow window(*journal, opener, tesmar::ThisBench());
     // The lab's settings chosen last time (they hold the interval and the registry's fields).
     QSettings own(QStringLiteral("Kvirta"), QStringLiteral("tesmar-journal-window"));
     if (const QString lab = own.value(QStringLiteral("lab")).toString(); !lab.isEmpty()) {

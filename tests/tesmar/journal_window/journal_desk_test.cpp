@@ -214,23 +214,15 @@ TEST_P(OneLanguage, EveryTextOfTheWindowAndItsWorkIsInTheDesktopsLanguage) {
     walk("another file");
 
     // The details dialog, walked while it is open.
-    // (The window handles events while the journal answers, before the dialog opens: the
-    // timer looks at each turn until the dialog is there.)
     bool walkedDialog = false;
-    QTimer untilOpen;
-    QObject::connect(&untilOpen, &QTimer::timeout, [&] {
+    QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) {
-            return;
-        }
-        untilOpen.stop();
+        ASSERT_NE(dialog, nullptr);
         ExpectOneLanguage(Texts(dialog), english, folder, "details dialog");
         walkedDialog = true;
         dialog->close();
     });
-    untilOpen.start(0);
     w.DetailsButton()->click();
-    untilOpen.stop();
     EXPECT_TRUE(walkedDialog);
 
     // An import naming every file not taken.
