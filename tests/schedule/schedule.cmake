@@ -27,13 +27,6 @@ set(_bench_case_costs
   RegistryFromJournal.ARewrittenFileCannotConfirmWhatTheUploadedOneDidNotHold 8
   JournalWindowTest.CancelStopsAnImportAtOnce 8
   RegistryFromJournal.ConfirmAndUnconfirmActOnTheResultsTheFileCarries 8)
-# WizardClockTest clicks Apply while the page's real one-second refresh may still be reading the
-# recorder, and the page ignores an Apply beside a refresh: the slower the machine, the likelier.
-# It takes two slots, so the suite beside it runs at half its load.
-set_tests_properties(
-  WizardClockTest.SetsTheRecordersClockFromThePcThroughSetupModeAndTheDisplayFollows
-  PROPERTIES PROCESSORS 2)
-
 while(_bench_case_costs)
   list(POP_FRONT _bench_case_costs _bench_case _bench_cost)
   set_tests_properties(${_bench_case} PROPERTIES COST ${_bench_cost})
