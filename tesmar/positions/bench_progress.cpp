@@ -7,15 +7,13 @@
 #include <utility>
 
 #include "tesmar/core/wizard_navigation.h"
+#include "tesmar/protocol/json_fields.h"
 #include "tesmar/protocol/record_file.h"
 
 namespace tesmar {
 namespace {
 
 using nlohmann::json;
-
-// Far beyond what the file's layout nests; a deeper text is refused before anything walks it.
-constexpr int kDeepestNesting = 64;
 
 const char* StateName(PositionState state) {
     switch (state) {
@@ -39,13 +37,6 @@ PositionState StateNamed(const std::string& name, const std::string& where) {
     throw RecordFileError(where + "state: must be running, left_out or taken_out");
 }
 
-std::string MomentText(const LocalTime& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
 int WholeNumber(const json& object, const std::string& where, const char* key, int min, int max) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number_integer() || it->get<long long>() < min ||
@@ -64,23 +55,9 @@ std::string Text(const json& object, const std::string& where, const char* key) 
     return it->get<std::string>();
 }
 
-json ParseBounded(std::string_view text) {
-    try {
-        return json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kDeepestNesting) {
-                throw RecordFileError("nested deeper than " + std::to_string(kDeepestNesting) +
-                                      " levels");
-            }
-            return true;
-        });
-    } catch (const json::exception& e) {
-        throw RecordFileError(std::string("not a valid JSON text: ") + e.what());
-    }
-}
-
 // Whether a file is of the bench's own layout (not a single verification's).
 bool InBenchLayout(std::string_view text) {
-    return ParseBounded(text).contains("positions");
+    return ParseBoundedJson(text).contains("positions");
 }
 
 // A bench of one that the single verification's file holds whole.
@@ -88,21 +65,6 @@ bool AsSingle(const Bench& bench) {
     const std::vector<BenchPosition*> positions = bench.Positions();
     return positions.size() == 1 && positions.front()->Runs() &&
            positions.front()->eventBlock == 0 && positions.front()->Number() == 1;
-}
-
-LocalTime Moment(const json& value, const char* key) {
-    LocalTime t;
-    int consumed = 0;
-    const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour,
-                    &t.minute, &t.second, &consumed) != 6 ||
-        consumed != 19 || t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
-        t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
-        t.second > 59) {
-        throw RecordFileError(std::string(key) + ": must be a moment like \"2026-12-15T09:05:00\"");
-    }
-    return t;
 }
 
 SavedPosition Position(const json& value, int index, std::optional<LocalTime>& started) {
@@ -182,7 +144,7 @@ std::string BenchProgressText(const Bench& bench, const ProgressMarks& marks) {
 }
 
 BenchInProgress ParseBenchProgress(std::string_view text) {
-    const json root = ParseBounded(text);
+    const json root = ParseBoundedJson(text);
     BenchInProgress saved;
     try {
         if (!root.is_object()) {
@@ -220,7 +182,7 @@ BenchInProgress ParseBenchProgress(std::string_view text) {
         }
         saved.page = WholeNumber(root, "", "page", kIntroPage, kCompletionPage);
         if (const auto finishing = root.find("finishing"); finishing != root.end()) {
-            saved.finishing = Moment(*finishing, "finishing");
+            saved.finishing = MomentFromJson(*finishing, "finishing");
         }
         const auto positions = root.find("positions");
         if (!positions->is_array() || positions->empty() ||

@@ -9,12 +9,12 @@
 #include <limits>
 #include <set>
 
+#include "tesmar/protocol/json_fields.h"
+
 namespace tesmar {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kDeepestNesting = 64;
 
 [[noreturn]] void Refuse(const std::string& field, const std::string& problem) {
     throw RecordFileError(field + ": " + problem);
@@ -281,20 +281,7 @@ void Instruments(StepResults& steps, const json& value, const std::string& field
 }  // namespace
 
 RecordFile ParseRecordFile(std::string_view text) {
-    json root;
-    try {
-        // Nothing of the record nests deeper than a few levels; a deeper text is refused before
-        // anything walks it, and a number no double holds (1e400) is refused like any other fault.
-        root = json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kDeepestNesting) {
-                throw RecordFileError("nested deeper than " + std::to_string(kDeepestNesting) +
-                                      " levels");
-            }
-            return true;
-        });
-    } catch (const json::exception& e) {
-        throw RecordFileError(std::string("not a valid JSON text: ") + e.what());
-    }
+    const json root = ParseBoundedJson(text);
     RecordFile file;
     Fields fields(root, "");
     const auto required = [&](const char* key) -> const json& { return fields.Required(key); };

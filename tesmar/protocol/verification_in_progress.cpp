@@ -16,6 +16,7 @@
 
 #include "tesmar/core/wizard_navigation.h"
 #include "tesmar/protocol/c_format.h"
+#include "tesmar/protocol/json_fields.h"
 #include "tesmar/protocol/protocol_file.h"
 #include "tesmar/protocol/record_file.h"
 
@@ -25,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Far beyond what the file's own layout nests; a deeper text is refused before anything walks it.
-constexpr int kDeepestNesting = 64;
 // Far beyond a whole verification's file (a few hundred kilobytes); a bigger one is not read.
 constexpr std::uintmax_t kLargestFile = 16 * 1024 * 1024;
 
@@ -70,26 +69,6 @@ int WholeNumber(const json& root, const char* key, int min, int max) {
     return static_cast<int>(it->get<long long>());
 }
 
-std::string MomentText(const LocalTime& t) {
-    return FormatC("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                   t.second);
-}
-
-LocalTime Moment(const json& value, const char* key) {
-    LocalTime t;
-    int consumed = 0;
-    const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour,
-                    &t.minute, &t.second, &consumed) != 6 ||
-        consumed != 19 || t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
-        t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
-        t.second > 59) {
-        throw RecordFileError(std::string(key) + ": must be a moment like \"2026-12-15T09:05:00\"");
-    }
-    return t;
-}
-
 LineInUse Line(const json& value) {
     const auto text = [&value](const char* key) {
         const auto it = value.find(key);
@@ -102,22 +81,6 @@ LineInUse Line(const json& value) {
         throw RecordFileError("line: must be an object of port, bit_rate and address");
     }
     return {text("port"), text("bit_rate"), text("address")};
-}
-
-// The file's JSON, refused whole when it nests deeper than any file of ours (walking it would
-// exhaust the stack) or holds what no JSON value can (a number beyond a double).
-json ParseBounded(std::string_view text) {
-    try {
-        return json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kDeepestNesting) {
-                throw RecordFileError("nested deeper than " + std::to_string(kDeepestNesting) +
-                                      " levels");
-            }
-            return true;
-        });
-    } catch (const json::exception& e) {
-        throw RecordFileError(std::string("not a valid JSON text: ") + e.what());
-    }
 }
 
 // The whole file, when it is a plain file of a sensible size; the reason otherwise. Opened without
@@ -262,7 +225,7 @@ std::string ProgressFileText(const VerificationRecord& record, const SignalState
 }
 
 VerificationInProgress ParseProgressFile(std::string_view text) {
-    const json root = ParseBounded(text);
+    const json root = ParseBoundedJson(text);
     try {
         if (!root.is_object()) {
             throw RecordFileError("must be an object");
@@ -283,7 +246,7 @@ VerificationInProgress ParseProgressFile(std::string_view text) {
         saved.returnPageIndex =
             WholeNumber(root, "return_page", kNoReturnPage, kInstrumentsPage - 1);
         if (const auto finishing = root.find("finishing"); finishing != root.end()) {
-            saved.finishing = Moment(*finishing, "finishing");
+            saved.finishing = MomentFromJson(*finishing, "finishing");
         }
         if (const auto line = root.find("line"); line != root.end()) {
             saved.line = Line(*line);
