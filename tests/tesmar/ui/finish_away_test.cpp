@@ -37,38 +37,14 @@
 #include "tests/support/file_bytes.h"
 #include "tests/tesmar/ui/completion_walk.h"
 #include "tests/tesmar/ui/sheet_harness.h"
+#include "tests/tesmar/ui/thread_gate.h"
 
 namespace tesmar {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadBytes;
-
-// Where a job of the work thread waits until the window's thread lets it through.
-class Gate {
-public:
-    void Open() {
-        {
-            std::scoped_lock lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    // False when it was never opened: the test fails instead of hanging.
-    bool Pass() {
-        reached_ = true;
-        std::unique_lock lock(mutex_);
-        return opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
-    }
-    // A job waits here (or has passed).
-    bool Reached() const { return reached_; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    std::atomic<bool> reached_{false};
-};
+using testing::ThreadGate;
 
 // Notes the thread of every question to the operator; the answers are the scripted ones.
 class ThreadNotingPrompts final : public OperatorPrompts {
@@ -157,8 +133,8 @@ struct AwayBench {
     JournalLocation location;
     JournalQueue queue;
     JournalDelivery delivery;
-    Gate* pdfGate = nullptr;
-    Gate* journalGate = nullptr;
+    ThreadGate* pdfGate = nullptr;
+    ThreadGate* journalGate = nullptr;
     std::atomic<std::thread::id> pdfThread{};
     std::atomic<std::thread::id> journalThread{};
     WorkThread work;  // last: it ends before anything its jobs use
@@ -188,7 +164,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 
 TEST(FinishAway, TheFilesAndTheJournalAreWrittenAwayWhileTheWindowHandlesEvents) {
     AwayBench b;
-    Gate gate;
+    ThreadGate gate;
     b.pdfGate = &gate;
     CCompletionPage* page = b.OpenCompletion();
     ASSERT_NE(page, nullptr);
@@ -297,7 +273,7 @@ TEST(FinishAway, CancelOrCloseDuringFinishLosesNothing) {
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
         AwayBench b;
-        Gate gate;
+        ThreadGate gate;
         (c.duringJournal ? b.journalGate : b.pdfGate) = &gate;
         CCompletionPage* page = b.OpenCompletion();
         ASSERT_NE(page, nullptr);
@@ -361,7 +337,7 @@ TEST(FinishAway, FinishEndingWhileTheCloseQuestionIsOpenClosesOnceWithTheVerific
     for (const Answer answer : {Answer::No, Answer::Yes}) {
         SCOPED_TRACE(answer == Answer::No ? "No" : "Yes");
         AwayBench b;
-        Gate gate;
+        ThreadGate gate;
         b.journalGate = &gate;
         CCompletionPage* page = b.OpenCompletion();
         ASSERT_NE(page, nullptr);
@@ -461,7 +437,7 @@ TEST(FinishAway, TheStartsJournalDeliveryRunsAwayAndTellsOnTheWindowsThread) {
     waiting.protocolName = "protocol.htm";
     waiting.serialNumber = 42;
     ASSERT_TRUE(queue.Put(waiting));
-    Gate gate;
+    ThreadGate gate;
     std::atomic<std::thread::id> opened{};
     JournalDelivery delivery(
         [&]() -> std::unique_ptr<Journal> {

@@ -35,37 +35,14 @@
 #include "tests/support/measured_readings.h"
 #include "tests/tesmar/ui/completion_walk.h"
 #include "tests/tesmar/ui/sheet_harness.h"
+#include "tests/tesmar/ui/thread_gate.h"
 
 namespace tesmar {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadBytes;
-
-// Where the work thread's saves wait until the test lets them through.
-class SaveGate {
-public:
-    void Open() {
-        {
-            std::scoped_lock lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    // False when it was never opened: the test fails instead of hanging.
-    bool Pass() {
-        reached_ = true;
-        std::unique_lock lock(mutex_);
-        return opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
-    }
-    bool Reached() const { return reached_; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    std::atomic<bool> reached_{false};
-};
+using testing::ThreadGate;
 
 // The program's lane, watched: each save notes its thread and the file as it left it, and, when
 // a gate is set, waits there first. Waiting for the saves (the close, the sheet's end) opens the
@@ -96,7 +73,7 @@ public:
     }
 
     fs::path file;  // the kept file, as each save leaves it
-    SaveGate* gate = nullptr;
+    ThreadGate* gate = nullptr;
     std::set<std::thread::id> threads;
     std::vector<std::string> texts;
 
@@ -152,7 +129,7 @@ protected:
 
     // First: what the sheet and the saves use goes after them.
     MessageThreadPrompts noting;
-    SaveGate gate;  // the saves may wait there until the sheet has gone
+    ThreadGate gate;  // the saves may wait there until the sheet has gone
     WorkThread work;
     WatchedSaves saves{work};
     testing::SheetHarness h{nullptr, &noting};
@@ -256,7 +233,7 @@ TEST(SavesAwayClose, ACloseRightAfterAChangeKeepsTheLastChange) {
     enum class Close { AnsweredYes, WindowGone };
     for (const Close close : {Close::AnsweredYes, Close::WindowGone}) {
         SCOPED_TRACE(close == Close::AnsweredYes ? "close answered Да" : "the window gone");
-        SaveGate gate;
+        ThreadGate gate;
         WorkThread work;
         WatchedSaves saves{work};
         testing::SheetHarness h;
