@@ -119,7 +119,7 @@ std::string BenchProgressText(const Bench& bench, const ProgressMarks& marks) {
     std::string text = "{\n\"format\": " + std::to_string(kProgressFileFormat) +
                        ",\n\"page\": " + std::to_string(marks.page) + ",\n";
     if (marks.finishing) {
-        text += "\"finishing\": \"" + MomentText(*marks.finishing) + "\",\n";
+        text += "\"finishing\": \"" + MomentToJson(*marks.finishing) + "\",\n";
     }
     text += "\"positions\": [";
     const char* separator = "\n";

@@ -26,7 +26,7 @@ nlohmann::json ParseBoundedJson(std::string_view text) {
     }
 }
 
-std::string MomentText(const LocalTime& t) {
+std::string MomentToJson(const LocalTime& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);

@@ -18,7 +18,7 @@ nlohmann::json ParseBoundedJson(std::string_view text);
 
 // A moment as "2026-12-15T09:05:00", and back; a text not of that form or not a moment is refused
 // naming `key`.
-std::string MomentText(const LocalTime& moment);
+std::string MomentToJson(const LocalTime& moment);
 LocalTime MomentFromJson(const nlohmann::json& value, const char* key);
 
 }  // namespace tesmar

@@ -205,7 +205,7 @@ std::string ProgressFileText(const VerificationRecord& record, const SignalState
     std::string text = FormatC("{\n\"format\": %d,\n\"page\": %d,\n\"return_page\": %d,\n",
                                kProgressFileFormat, marks.page, record.returnPageIndex);
     if (marks.finishing) {
-        text += "\"finishing\": \"" + MomentText(*marks.finishing) + "\",\n";
+        text += "\"finishing\": \"" + MomentToJson(*marks.finishing) + "\",\n";
     }
     if (marks.line) {
         text += "\"line\": " +
