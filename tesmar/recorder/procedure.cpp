@@ -212,6 +212,20 @@ Procedure::InnerAwaiter Procedure::Inner(Procedure& inner) {
     return {this, false};
 }
 
+Fed AskOperator(const Step& step) {
+    OperatorPrompts& prompts = step.Operator();
+    Fed fed;
+    if (step.kind == Step::Kind::Password) {
+        fed.password = prompts.Password();
+    } else if (step.kind == Step::Kind::SerialNumber) {
+        fed.serialNumber = prompts.SerialNumber();
+    } else {
+        const MessagePrompt& m = step.message;
+        fed.answer = prompts.Message(m.text, m.icon, m.buttons, m.caption);
+    }
+    return fed;
+}
+
 Step RunInPlace(Procedure& procedure) {
     Step step = procedure.Start();
     while (!step.Finished()) {
@@ -226,17 +240,10 @@ Step RunInPlace(Procedure& procedure) {
                 step = procedure.Worked(std::move(failure));
                 break;
             }
-            case Step::Kind::Message: {
-                const MessagePrompt& m = step.message;
-                step = procedure.Answered(
-                    step.Operator().Message(m.text, m.icon, m.buttons, m.caption));
-                break;
-            }
+            case Step::Kind::Message:
             case Step::Kind::Password:
-                step = procedure.PasswordGiven(step.Operator().Password());
-                break;
             case Step::Kind::SerialNumber:
-                step = procedure.SerialNumberGiven(step.Operator().SerialNumber());
+                step = procedure.Resume(AskOperator(step));
                 break;
             default:
                 procedure.Cancel();

@@ -209,6 +209,10 @@ private:
     Step innerEnd_;
 };
 
+// Shows a Message, Password or SerialNumber step to whom it asks; the answer, to hand on with
+// Procedure::Resume.
+Fed AskOperator(const Step& step);
+
 // Drives a procedure that asks only its operator and for work (no recorder, no waits) to its
 // end on this thread: the work is done in place and the prompts are shown as they come. Its end
 // step. A tool's or a test's way to run what the window runs on its runner.

@@ -99,22 +99,10 @@ void ProcedureRunner::Worked(std::exception_ptr failure) {
 }
 
 Step ProcedureRunner::Ask(const Step& step) {
-    OperatorPrompts& prompts = step.Operator();
     asking_ = true;
-    if (step.kind == Step::Kind::Password) {
-        const auto password = prompts.Password();
-        asking_ = false;
-        return procedure_->PasswordGiven(password);
-    }
-    if (step.kind == Step::Kind::SerialNumber) {
-        const std::int32_t number = prompts.SerialNumber();
-        asking_ = false;
-        return procedure_->SerialNumberGiven(number);
-    }
-    const MessagePrompt& m = step.message;
-    const Answer answer = prompts.Message(m.text, m.icon, m.buttons, m.caption);
+    Fed answer = AskOperator(step);
     asking_ = false;
-    return procedure_->Answered(answer);
+    return procedure_->Resume(std::move(answer));
 }
 
 void ProcedureRunner::Go(Step step) {

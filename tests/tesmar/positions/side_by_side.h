@@ -225,17 +225,10 @@ private:
                         Go(procedure, procedure.Answered(std::move(r)), ended);
                     });
                     return;
-                case Step::Kind::Message: {
-                    const MessagePrompt& m = step.message;
-                    step = procedure.Answered(
-                        step.Operator().Message(m.text, m.icon, m.buttons, m.caption));
-                    break;
-                }
+                case Step::Kind::Message:
                 case Step::Kind::Password:
-                    step = procedure.PasswordGiven(step.Operator().Password());
-                    break;
                 case Step::Kind::SerialNumber:
-                    step = procedure.SerialNumberGiven(step.Operator().SerialNumber());
+                    step = procedure.Resume(AskOperator(step));
                     break;
                 case Step::Kind::Work:
                     step.work();
