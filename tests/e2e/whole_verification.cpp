@@ -1,6 +1,7 @@
 #include "tests/e2e/whole_verification.h"
 
 #include <QPushButton>
+#include <chrono>
 
 #include "tesmar/ui/widgets/signal_list.h"
 
@@ -22,9 +23,11 @@ bool MeasuredBefore(const WizardSession& s, int signal) {
     return s.signalStates.ItemState(place.page, place.item) != SignalState::NotTested;
 }
 
-// Finish writes away from the window: true once the wizard has closed after it.
+// Finish writes away from the window: true once the wizard has closed after it. The limit only
+// catches a Finish that never ends: writing the PDF under the sanitizers, beside the suite's
+// other long cases, takes well over the usual wait.
 bool FinishEnded(WizardSession& s) {
-    return WizardSession::WaitFor([&] { return !s.sheet->isVisible(); });
+    return WizardSession::WaitFor([&] { return !s.sheet->isVisible(); }, std::chrono::minutes(2));
 }
 
 }  // namespace
