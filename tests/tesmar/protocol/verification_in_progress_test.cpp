@@ -346,22 +346,33 @@ TEST_F(ProgressFileTest, SavesReplaceTheWholeFileAndLeaveNothingAside) {
     EXPECT_EQ(files, (std::set<fs::path>{kProgressFileName, "verification-in-progress.lock"}));
 }
 
-TEST(ProgressKeeper, AFolderThatCannotBeWrittenIsReportedOnceAndTheVerificationGoesOn) {
+// A progress file whose folder cannot be made: a plain file stands where the folder should be,
+// so nothing below it can be created, even by root.
+struct UnwritableFolder {
+    UnwritableFolder() { std::ofstream(home.path() / "Kvirta") << "not a folder"; }
+
+    // What the operator is told of a save that failed there.
+    std::string SaveFailedText() const {
+        return "Не удалось сохранить ход поверки в папке " + file.Path().parent_path().string() +
+               ". Поверка продолжится, но при сбое введенные данные будут потеряны.";
+    }
+
     testing::TempFolder home;
-    // A plain file where the folder should be: nothing below it can be created, even by root.
-    std::ofstream(home.path() / "Kvirta") << "not a folder";
     testing::ScriptedPrompts prompts;
     testing::FakeClock clock;
-    ProgressFile file(home.path() / "Kvirta" / "tesmar", prompts, clock);
+    ProgressFile file{home.path() / "Kvirta" / "tesmar", prompts, clock};
+};
+
+TEST(ProgressKeeper, AFolderThatCannotBeWrittenIsReportedOnceAndTheVerificationGoesOn) {
+    UnwritableFolder folder;
+    auto& [home, prompts, clock, file] = folder;
     const HalfDone done;
     ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
     keeper.PageReached(kClimatePage);
     keeper.Save();
     keeper.PageReached(kInspectionPage);
     ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text,
-              "Не удалось сохранить ход поверки в папке " + file.Path().parent_path().string() +
-                  ". Поверка продолжится, но при сбое введенные данные будут потеряны.");
+    EXPECT_EQ(prompts.shown[0].text, folder.SaveFailedText());
     EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
 }
 
@@ -560,19 +571,13 @@ TEST(ProgressKeeper, ThroughALaneEachSaveWritesItsCopyAndACloseLosesNone) {
 TEST(ProgressKeeper, ThroughALaneAFailedSaveIsToldOnceAfterItsWrite) {
     for (const bool finishing : {false, true}) {
         SCOPED_TRACE(finishing ? "Finish's moment" : "a save");
-        testing::TempFolder home;
-        std::ofstream(home.path() / "Kvirta") << "not a folder";
-        testing::ScriptedPrompts prompts;
-        testing::FakeClock clock;
-        ProgressFile file(home.path() / "Kvirta" / "tesmar", prompts, clock);
+        UnwritableFolder folder;
+        auto& [home, prompts, clock, file] = folder;
         const HalfDone done;
         ProgressKeeper keeper(file, done.record, done.states, done.steps, done.started);
         LaterSaves lane;
         keeper.SaveThrough(&lane);
-        const std::string text = "Не удалось сохранить ход поверки в папке " +
-                                 file.Path().parent_path().string() +
-                                 ". Поверка продолжится, но при сбое введенные данные будут "
-                                 "потеряны.";
+        const std::string text = folder.SaveFailedText();
         if (finishing) {
             EXPECT_EQ(keeper.FinishingMoment(clock.now), clock.now);
             EXPECT_TRUE(prompts.shown.empty()) << "told where Finish's work runs";
